@@ -1,0 +1,2 @@
+# Empty dependencies file for tobrin.
+# This may be replaced when dependencies are built.

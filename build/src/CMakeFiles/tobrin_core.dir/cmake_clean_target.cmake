@@ -1,0 +1,3 @@
+file(REMOVE_RECURSE
+  "libtobrin_core.a"
+)

@@ -1,0 +1,39 @@
+#include "list/row_order.h"
+
+#include "list/download_row.h"
+
+#include <QCollator>
+#include <optional>
+
+namespace {
+std::optional<double> numberIn(const QString &text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+const QCollator &textCollator()
+{
+    static const QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        c.setNumericMode(true);
+        return c;
+    }();
+    return collator;
+}
+}
+
+int compareCells(const QString &a, const QString &b, int column)
+{
+    if (column >= 0 && column < kColumnCount && columnSpecs()[size_t(column)].numeric) {
+        const std::optional<double> x = numberIn(a), y = numberIn(b);
+        if (x && y)
+            return *x < *y ? -1 : (*y < *x ? 1 : 0);
+        if (x || y)
+            return x ? 1 : -1;
+        // Neither is a number: fall through to the text order.
+    }
+    return textCollator().compare(a, b);
+}

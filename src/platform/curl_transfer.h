@@ -1,0 +1,32 @@
+#pragma once
+
+#include "transfer/internet_transfer.h"
+
+#include <chrono>
+#include <memory>
+
+// The transfer component over libcurl. Each request runs on a worker thread
+// of its own; state reports reach the owner's thread as queued events, and
+// the body flows through a bounded buffer that GetChunk drains.
+class CurlTransfer : public InternetTransfer {
+    Q_OBJECT
+public:
+    explicit CurlTransfer(QObject *parent = nullptr);
+    ~CurlTransfer() override;
+
+    void Execute(const QString &url, const QString &operation) override;
+    void Cancel() override;
+    std::optional<QString> GetHeader(const QString &name) override;
+    QByteArray GetChunk(int maxBytes) override;
+    QString ResponseInfo() const override;
+
+    // How long a request may go without receiving a byte (RequestTimeout).
+    void setRequestTimeout(std::chrono::milliseconds timeout);
+    std::chrono::milliseconds requestTimeout() const;
+
+    static constexpr std::chrono::seconds kDefaultRequestTimeout{60};
+
+private:
+    struct State;
+    std::unique_ptr<State> d_;
+};

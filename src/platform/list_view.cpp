@@ -1,0 +1,181 @@
+#include "platform/list_view.h"
+
+#include <QDragEnterEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
+// Hands the edited URL to the list view, which reports the end of the edit
+// before it stores the text.
+class UrlEditDelegate : public QStyledItemDelegate {
+public:
+    explicit UrlEditDelegate(ListView *view) : QStyledItemDelegate(view), view_(view) {}
+
+    void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            view_->commitLabelEdit(index, line->text());
+    }
+
+private:
+    ListView *view_;
+};
+
+ListView::ListView(QWidget *parent) : QTreeView(parent)
+{
+    setModel(&model_);
+    setItemDelegate(new UrlEditDelegate(this));
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);  // cell changes must not re-measure every row
+    setAllColumnsShowFocus(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
+    setDropIndicatorShown(false);
+    header()->setStretchLastSection(false);
+    header()->setSectionsClickable(true);
+    header()->setSectionsMovable(false);
+    header()->setSortIndicatorShown(true);
+    header()->setSortIndicator(0, Qt::AscendingOrder);
+
+    connect(&model_, &RowModel::userChecked, this, &ListView::ItemCheck);
+    connect(&model_, &RowModel::positionsChanged, this, &ListView::PositionsChanged);
+    connect(header(), &QHeaderView::sectionClicked, this,
+            [this](int section) { Q_EMIT ColumnClick(section + 1); });
+}
+
+RowId ListView::Item(int position) const
+{
+    if (position < 1 || position > Count())
+        throw Failure(QStringLiteral("Es gibt keine Zeile an Position %1").arg(position));
+    return model_.idAt(position - 1);
+}
+
+void ListView::Remove(int position)
+{
+    Item(position);
+    model_.removeAt(position - 1);
+}
+
+int ListView::rowOf(RowId row) const
+{
+    const int r = model_.rowOf(row);
+    if (r < 0)
+        throw Failure(QStringLiteral("Die Zeile ist nicht mehr in der Liste"));
+    return r;
+}
+
+QString ListView::SubItem(RowId row, int k) const
+{
+    if (k < 1 || k >= kColumnCount)
+        throw Failure(QStringLiteral("Es gibt keine Spalte %1").arg(k));
+    return model_.cell(rowOf(row), k);
+}
+
+void ListView::SetSubItem(RowId row, int k, const QString &text)
+{
+    if (k < 1 || k >= kColumnCount)
+        throw Failure(QStringLiteral("Es gibt keine Spalte %1").arg(k));
+    model_.setCell(rowOf(row), k, text);
+}
+
+bool ListView::Selected(RowId row) const
+{
+    return selectionModel()->isRowSelected(rowOf(row), {});
+}
+
+void ListView::SetSelected(RowId row, bool selected)
+{
+    const QModelIndex index = model_.index(rowOf(row), 0);
+    selectionModel()->select(index, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect)
+                                        | QItemSelectionModel::Rows);
+}
+
+std::optional<RowId> ListView::SelectedItem() const
+{
+    if (editedRow_)
+        return editedRow_;
+    const QModelIndex current = selectionModel()->currentIndex();
+    if (!current.isValid())
+        return std::nullopt;
+    return model_.idAt(current.row());
+}
+
+void ListView::SetSelectedItem(RowId row)
+{
+    selectionModel()->setCurrentIndex(model_.index(rowOf(row), 0), QItemSelectionModel::NoUpdate);
+}
+
+void ListView::SetSortKey(int key)
+{
+    model_.setSortColumn(key);
+    if (key >= 0 && key < kColumnCount)
+        header()->setSortIndicator(key, Qt::AscendingOrder);
+}
+
+void ListView::StartLabelEdit()
+{
+    const QModelIndex current = selectionModel()->currentIndex();
+    if (current.isValid())
+        edit(model_.index(current.row(), ColURL));
+}
+
+void ListView::commitLabelEdit(const QModelIndex &index, const QString &text)
+{
+    if (!index.isValid())
+        return;
+    const RowId row = model_.idAt(index.row());
+    // Clicking another row moves the current row before the editor commits;
+    // the end-of-edit handler must still see the row that was edited.
+    editedRow_ = row;
+    bool cancel = false;
+    Q_EMIT AfterLabelEdit(cancel, text);
+    editedRow_.reset();
+    const int r = model_.rowOf(row);
+    if (!cancel && r >= 0)
+        model_.setCell(r, ColURL, text);
+}
+
+void ListView::keyPressEvent(QKeyEvent *event)
+{
+    // Keys typed into the open editor go to the editor, never to the handler.
+    if (state() != QAbstractItemView::EditingState) {
+        ListKey key = ListKey::Other;
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            key = ListKey::Enter;
+        else if (event->key() == Qt::Key_Delete)
+            key = ListKey::Delete;
+        Q_EMIT KeyDown(key, event->modifiers());
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void ListView::dragEnterEvent(QDragEnterEvent *event)
+{
+    event->acceptProposedAction();
+}
+
+void ListView::dragMoveEvent(QDragMoveEvent *event)
+{
+    event->acceptProposedAction();
+}
+
+void ListView::dropEvent(QDropEvent *event)
+{
+    // Take the data now and handle the drop once the drag has finished, so
+    // that a message box never holds up the program the data came from.
+    DropData data = event->mimeData() ? DropData(*event->mimeData()) : DropData();
+    event->acceptProposedAction();
+    QMetaObject::invokeMethod(this, [this, data] { Q_EMIT OLEDragDrop(data); }, Qt::QueuedConnection);
+}
+
+RowId ListView::Add(const QString &text)
+{
+    return model_.append(text);
+}

@@ -1,0 +1,9 @@
+#include "platform/messages.h"
+
+#include <QMessageBox>
+
+void MessageBoxSink::show(const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tobrin"), text, QMessageBox::Ok, parent_);
+    box.exec();
+}

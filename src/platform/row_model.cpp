@@ -1,0 +1,250 @@
+#include "platform/row_model.h"
+
+#include <QBrush>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QTimer>
+#include <algorithm>
+
+RowModel::RowModel(QObject *parent)
+    : QAbstractTableModel(parent),
+      compare_([](const QString &a, const QString &b, int) { return a.compare(b); })
+{
+}
+
+int RowModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int RowModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+QVariant RowModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const Row &row = rows_[size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+    case Qt::AccessibleTextRole:
+        return row.cells[size_t(index.column())];
+    case Qt::CheckStateRole:
+        if (index.column() == ColURL)
+            return row.checked ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(columnSpecs()[size_t(index.column())].alignment | Qt::AlignVCenter);
+    case Qt::ForegroundRole:
+        if (row.ghosted)
+            return QBrush(QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text));
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool RowModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    // Only the user's check-box clicks come through here; the URL editor
+    // commits through the list view, which runs the end-of-edit handler first.
+    if (!index.isValid() || index.column() != ColURL || role != Qt::CheckStateRole)
+        return false;
+    const bool checked = value.toInt() == Qt::Checked;
+    const RowId id = idAt(index.row());
+    setChecked(index.row(), checked);
+    Q_EMIT userChecked(id);
+    return true;
+}
+
+QVariant RowModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount)
+        return {};
+    const ColumnSpec &spec = columnSpecs()[size_t(section)];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return spec.header;
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(spec.alignment | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags RowModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == ColURL)
+        flags |= Qt::ItemIsUserCheckable | Qt::ItemIsEditable;
+    return flags;
+}
+
+RowId RowModel::append(const QString &text)
+{
+    Row row{nextId_++, {}, false, false};
+    row.cells[ColURL] = text;
+    const int position = sorted_ ? sortedInsertPosition(row, -1) : int(rows_.size());
+    beginInsertRows({}, position, position);
+    rows_.insert(rows_.begin() + position, std::move(row));
+    positionsValid_ = false;
+    endInsertRows();
+    Q_EMIT positionsChanged();
+    return rows_[size_t(position)].id;
+}
+
+void RowModel::removeAt(int row)
+{
+    beginRemoveRows({}, row, row);
+    rows_.erase(rows_.begin() + row);
+    positionsValid_ = false;
+    endRemoveRows();
+    Q_EMIT positionsChanged();
+}
+
+int RowModel::rowOf(RowId id) const
+{
+    if (!positionsValid_) {
+        positions_.clear();
+        positions_.reserve(qsizetype(rows_.size()));
+        for (size_t i = 0; i < rows_.size(); ++i)
+            positions_.insert(rows_[i].id, int(i));
+        positionsValid_ = true;
+    }
+    return positions_.value(id, -1);
+}
+
+void RowModel::setCell(int row, int column, const QString &text)
+{
+    rows_[size_t(row)].cells[size_t(column)] = text;
+    markDirty(row);
+    if (column == sortColumn_)
+        keepInOrder(row);
+}
+
+void RowModel::setChecked(int row, bool checked)
+{
+    rows_[size_t(row)].checked = checked;
+    markDirty(row);
+}
+
+void RowModel::setGhosted(int row, bool ghosted)
+{
+    rows_[size_t(row)].ghosted = ghosted;
+    markDirty(row);
+}
+
+void RowModel::setSortColumn(int column)
+{
+    sortColumn_ = column;
+    resort();
+}
+
+void RowModel::setSorted(bool sorted)
+{
+    sorted_ = sorted;
+    resort();
+}
+
+void RowModel::setCompare(Compare compare)
+{
+    compare_ = std::move(compare);
+    resort();
+}
+
+bool RowModel::sortsBefore(const Row &a, const Row &b) const
+{
+    // A sort key that names no column (there are seven) leaves rows as they are.
+    if (sortColumn_ < 0 || sortColumn_ >= kColumnCount)
+        return false;
+    return compare_(a.cells[size_t(sortColumn_)], b.cells[size_t(sortColumn_)], sortColumn_) < 0;
+}
+
+// The position, among the rows other than `skip`, after the last row that does
+// not sort after `row`: equal rows keep their order, a new row goes last.
+int RowModel::sortedInsertPosition(const Row &row, int skip) const
+{
+    const int count = int(rows_.size()) - (skip >= 0 ? 1 : 0);
+    int lo = 0, hi = count;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const int actual = (skip >= 0 && mid >= skip) ? mid + 1 : mid;
+        if (sortsBefore(row, rows_[size_t(actual)]))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+void RowModel::keepInOrder(int row)
+{
+    if (!sorted_)
+        return;
+    const int last = int(rows_.size()) - 1;
+    const bool outOfOrder = (row > 0 && sortsBefore(rows_[size_t(row)], rows_[size_t(row - 1)]))
+        || (row < last && sortsBefore(rows_[size_t(row + 1)], rows_[size_t(row)]));
+    if (!outOfOrder)
+        return;
+    const int target = sortedInsertPosition(rows_[size_t(row)], row);
+    if (target == row)
+        return;
+    beginMoveRows({}, row, row, {}, target < row ? target : target + 1);
+    Row moving = std::move(rows_[size_t(row)]);
+    rows_.erase(rows_.begin() + row);
+    rows_.insert(rows_.begin() + target, std::move(moving));
+    positionsValid_ = false;
+    endMoveRows();
+    Q_EMIT positionsChanged();
+}
+
+void RowModel::resort()
+{
+    if (!sorted_ || rows_.size() < 2)
+        return;
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<RowId> oldIds;
+    oldIds.reserve(size_t(before.size()));
+    for (const QModelIndex &index : before)
+        oldIds.push_back(idAt(index.row()));
+
+    std::stable_sort(rows_.begin(), rows_.end(),
+                     [this](const Row &a, const Row &b) { return sortsBefore(a, b); });
+    positionsValid_ = false;
+
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        after << index(rowOf(oldIds[size_t(i)]), before[i].column());
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    Q_EMIT positionsChanged();
+}
+
+void RowModel::markDirty(int row)
+{
+    dirtyTop_ = dirtyTop_ < 0 ? row : std::min(dirtyTop_, row);
+    dirtyBottom_ = std::max(dirtyBottom_, row);
+    if (!flushScheduled_) {
+        flushScheduled_ = true;
+        QTimer::singleShot(0, this, &RowModel::flushDirty);
+    }
+}
+
+void RowModel::flushDirty()
+{
+    flushScheduled_ = false;
+    const int last = rowCount() - 1;
+    const int top = dirtyTop_, bottom = std::min(dirtyBottom_, last);
+    dirtyTop_ = dirtyBottom_ = -1;
+    if (top < 0 || top > bottom)
+        return;
+    Q_EMIT dataChanged(index(top, 0), index(bottom, kColumnCount - 1));
+}

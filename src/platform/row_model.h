@@ -1,0 +1,83 @@
+#pragma once
+
+#include "list/download_row.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QString>
+#include <array>
+#include <functional>
+#include <vector>
+
+using RowId = quint64;  // a row's identity; stays valid while the row exists
+
+// The rows of the download list in display order. Cell texts are stored here
+// and read back unchanged; the view is told about changed cells once per
+// event-loop turn, because the receive loop rewrites a cell every kilobyte.
+// While sorting is on, the rows are kept ordered by the sort column: a new
+// row is placed after its equals, and a row whose sort cell changes moves.
+class RowModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // Three-way comparison of two cell texts of the given column.
+    using Compare = std::function<int(const QString &, const QString &, int column)>;
+
+    explicit RowModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    RowId append(const QString &text);
+    void removeAt(int row);
+    int rowOf(RowId id) const;  // -1 when the row is gone
+    RowId idAt(int row) const { return rows_[size_t(row)].id; }
+
+    const QString &cell(int row, int column) const { return rows_[size_t(row)].cells[size_t(column)]; }
+    void setCell(int row, int column, const QString &text);
+    bool checked(int row) const { return rows_[size_t(row)].checked; }
+    void setChecked(int row, bool checked);
+    bool ghosted(int row) const { return rows_[size_t(row)].ghosted; }
+    void setGhosted(int row, bool ghosted);
+
+    int sortColumn() const { return sortColumn_; }
+    void setSortColumn(int column);
+    bool sorted() const { return sorted_; }
+    void setSorted(bool sorted);
+    void setCompare(Compare compare);
+
+Q_SIGNALS:
+    // The user changed a row's check box (not emitted for setChecked).
+    void userChecked(RowId id);
+    // Rows were inserted, removed or moved, so positions have changed.
+    void positionsChanged();
+
+private:
+    struct Row {
+        RowId id;
+        std::array<QString, kColumnCount> cells;
+        bool checked = false;
+        bool ghosted = false;
+    };
+
+    bool sortsBefore(const Row &a, const Row &b) const;
+    int sortedInsertPosition(const Row &row, int skip) const;
+    void keepInOrder(int row);
+    void resort();
+    void markDirty(int row);
+    void flushDirty();
+
+    std::vector<Row> rows_;
+    mutable QHash<RowId, int> positions_;
+    mutable bool positionsValid_ = true;
+    RowId nextId_ = 1;
+    int sortColumn_ = 0;
+    bool sorted_ = false;
+    Compare compare_;
+    int dirtyTop_ = -1;
+    int dirtyBottom_ = -1;
+    bool flushScheduled_ = false;
+};

@@ -1,0 +1,16 @@
+#include "transfer/event_yield.h"
+
+#include <QCoreApplication>
+
+EventYield::EventYield(std::chrono::microseconds interval) : interval_(interval)
+{
+    sinceLast_.start();
+}
+
+void EventYield::operator()()
+{
+    if (interval_.count() > 0 && sinceLast_.nsecsElapsed() < interval_.count() * 1000)
+        return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    sinceLast_.restart();
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <chrono>
+
+// The receive loop's yield to the event loop, called once per chunk. Pending
+// events are processed at most once per `interval` of work, so that a fast
+// download does not spend its time polling an idle event queue.
+class EventYield {
+public:
+    explicit EventYield(std::chrono::microseconds interval = std::chrono::microseconds(0));
+
+    void operator()();
+    void setInterval(std::chrono::microseconds interval) { interval_ = interval; }
+
+private:
+    std::chrono::microseconds interval_;
+    QElapsedTimer sinceLast_;
+};

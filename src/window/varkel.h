@@ -1,0 +1,58 @@
+#pragma once
+
+#include "window/resize_rule.h"
+
+#include <QWidget>
+#include <memory>
+
+#include "transfer/internet_transfer.h"
+class ListHandlers;
+class ListView;
+#include "platform/messages.h"
+class QLabel;
+class QPushButton;
+class Transfers;
+
+// The main window: the maker's address across the top, the download list
+// below it, and the `Add` and `Del` buttons at the bottom left. It hosts
+// the transfer component `Inet1` and wires every notification to its handler.
+class Varkel : public QWidget {
+    Q_OBJECT
+public:
+    // A null transfer component or message sink gets the real one.
+    explicit Varkel(std::unique_ptr<InternetTransfer> inet = nullptr,
+                    std::unique_ptr<MessageSink> messages = nullptr, QWidget *parent = nullptr);
+    ~Varkel() override;
+
+    QLabel *Label1() const { return label1_; }
+    ListView *List() const { return list_; }
+    QPushButton *Add() const { return add_; }
+    QPushButton *Del() const { return del_; }
+    InternetTransfer &Inet1() const { return *inet_; }
+    ListHandlers &listHandlers() const { return *listHandlers_; }
+    Transfers &transfers() const { return *transfers_; }
+    // The geometry the resize rule keeps, in twips.
+    const ResizeLayout &layoutTwips() const { return layout_; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void setUpList();
+    void applyLayout();
+
+    std::unique_ptr<InternetTransfer> inet_;
+    std::unique_ptr<MessageSink> messages_;
+    QLabel *label1_;
+    ListView *list_;
+    QPushButton *add_;
+    QPushButton *del_;
+    std::unique_ptr<ListHandlers> listHandlers_;
+    std::unique_ptr<Transfers> transfers_;
+    ResizeLayout layout_;
+};
+
+// The program's icon: a plain window, in 32 × 32 (2 and 16 colours) and 16 × 16.
+class QIcon;
+QIcon programIcon();
