@@ -12,6 +12,17 @@ class UrlEditDelegate : public QStyledItemDelegate {
 public:
     explicit UrlEditDelegate(ListView *view) : QStyledItemDelegate(view), view_(view) {}
 
+    // The view refreshes open editors whenever their row changes, and the
+    // receive loop changes rows all the time: fill the editor only once, so
+    // that what the user is typing stays.
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (editor->property(kFilled).toBool())
+            return;
+        QStyledItemDelegate::setEditorData(editor, index);
+        editor->setProperty(kFilled, true);
+    }
+
     void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
     {
         if (auto *line = qobject_cast<QLineEdit *>(editor))
@@ -19,6 +30,7 @@ public:
     }
 
 private:
+    static constexpr const char *kFilled = "tobrinEditorFilled";
     ListView *view_;
 };
 

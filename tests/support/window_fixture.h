@@ -1,0 +1,57 @@
+#pragma once
+
+#include "list/download_row.h"
+#include "list/list_handlers.h"
+#include "platform/list_view.h"
+#include "support/recording_messages.h"
+#include "support/scripted_transfer.h"
+#include "transfer/transfers.h"
+#include "window/varkel.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStringList>
+#include <memory>
+
+// The main window with a scripted transfer component and the messages it
+// would show recorded instead of shown in boxes.
+struct WindowFixture {
+    WindowFixture()
+    {
+        auto scripted = std::make_unique<ScriptedTransfer>();
+        auto recorder = std::make_unique<RecordingMessages>();
+        inet = scripted.get();
+        messages = recorder.get();
+        window = std::make_unique<Varkel>(std::move(scripted), std::move(recorder));
+        list = window->List();
+    }
+
+    ListHandlers &handlers() { return window->listHandlers(); }
+    Transfers &transfers() { return window->transfers(); }
+
+    RowId row(int position) const { return list->Item(position); }
+    QString cell(int position, int column) const
+    {
+        const RowId id = row(position);
+        return column == ColURL ? list->Text(id) : list->SubItem(id, column);
+    }
+    // All seven texts of a row, for comparing a row as the user sees it.
+    QStringList texts(int position) const
+    {
+        QStringList all;
+        for (int column = 0; column < kColumnCount; ++column)
+            all << cell(position, column);
+        return all;
+    }
+    // Ticks or unticks a row's check box as a click on it does.
+    void click(int position, bool checked)
+    {
+        list->rows().setData(list->rows().index(position - 1, ColURL),
+                             checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    }
+
+    std::unique_ptr<Varkel> window;
+    ListView *list = nullptr;
+    ScriptedTransfer *inet = nullptr;
+    RecordingMessages *messages = nullptr;
+};

@@ -1,0 +1,204 @@
+#include "support/window_fixture.h"
+
+#include <QLineEdit>
+#include <QMimeData>
+#include <QtTest>
+
+namespace {
+QStringList initialTexts(const QString &url, const QString &name)
+{
+    return {url, name, "<unbekannt>", "Wartet", "0", "0", ""};
+}
+
+QLineEdit *openEditor(ListView *list)
+{
+    return list->findChild<QLineEdit *>();
+}
+}
+
+class AddingTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void addDownloadWritesTheInitialRow()
+    {
+        WindowFixture f;
+        f.handlers().AddDownload("http://host/files/setup.exe");
+        QCOMPARE(f.list->Count(), 1);
+        QCOMPARE(f.texts(1), initialTexts("http://host/files/setup.exe", "files_setup.exe"));
+        const RowId row = f.row(1);
+        QVERIFY(!f.list->Checked(row));
+        QVERIFY(!f.list->Ghosted(row));
+        QVERIFY(!f.list->Selected(row));
+        QCOMPARE(f.list->SelectedItem(), std::optional<RowId>(row));
+        QVERIFY(f.inet->requests.empty());
+    }
+
+    void newerRowBecomesCurrentAndOthersKeepTheirSelection()
+    {
+        WindowFixture f;
+        f.handlers().AddDownload("a/first.bin");
+        f.list->SetSelected(f.row(1), true);
+        f.handlers().AddDownload("b/second.bin");
+        const RowId second = f.list->Item(2);
+        QCOMPARE(f.list->Text(second), QString("b/second.bin"));
+        QCOMPARE(f.list->SelectedItem(), std::optional<RowId>(second));
+        QVERIFY(!f.list->Selected(second));
+        QVERIFY(f.list->Selected(f.row(1)));
+    }
+
+    void addButtonOpensTheEditorOnAnEmptyRow()
+    {
+        WindowFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QTest::mouseClick(f.window->Add(), Qt::LeftButton);
+        QCOMPARE(f.list->Count(), 1);
+        QCOMPARE(f.texts(1), initialTexts("", ""));
+        QLineEdit *editor = openEditor(f.list);
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->hasFocus());
+
+        QTest::keyClicks(editor, "http://host/pub/tool.tar.gz");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(f.texts(1), initialTexts("http://host/pub/tool.tar.gz", "pub_tool.tar.gz"));
+        QVERIFY(f.messages->shown.isEmpty());
+    }
+
+    void cancelledEditLeavesTheEmptyRow()
+    {
+        WindowFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QTest::mouseClick(f.window->Add(), Qt::LeftButton);
+        QLineEdit *editor = openEditor(f.list);
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "typed");
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCOMPARE(f.list->Count(), 1);
+        QCOMPARE(f.texts(1), initialTexts("", ""));
+    }
+
+    void editChangesOnlyUrlAndName()
+    {
+        WindowFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        f.handlers().AddDownload("host/old/file.bin");
+        const RowId row = f.row(1);
+        f.list->SetSubItem(row, ColSize, "1234");
+        f.list->SetSubItem(row, ColStatus, "Fertig");
+        f.list->SetSubItem(row, ColProgress, "1234");
+        f.list->SetChecked(row, true);
+        f.list->SetGhosted(row, true);
+
+        f.list->SetFocus();
+        QTest::keyClick(f.list, Qt::Key_Return);
+        QLineEdit *editor = openEditor(f.list);
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, "host/new/other-name.iso");
+        QTest::keyClick(editor, Qt::Key_Return);
+
+        QTRY_COMPARE(f.texts(1), (QStringList{"host/new/other-name.iso", "other-name.iso", "1234", "Fertig",
+                                          "1234", "0", ""}));
+        QVERIFY(f.list->Checked(row));
+        QVERIFY(f.list->Ghosted(row));
+        QVERIFY(f.inet->requests.empty());
+    }
+
+    void editEndedByClickingAnotherRowNamesTheEditedRow()
+    {
+        WindowFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        f.handlers().AddDownload("h/a/one.bin");
+        f.handlers().AddDownload("h/b/two.bin");
+        f.list->SetSelectedItem(f.row(1));
+        f.list->SetFocus();
+        QTest::keyClick(f.list, Qt::Key_Return);
+        QLineEdit *editor = openEditor(f.list);
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, "h/a/renamed.bin");
+        const QRect second = f.list->visualRect(f.list->rows().index(1, ColStatus));
+        QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, second.center());
+        QTRY_COMPARE(f.cell(1, ColURL), QString("h/a/renamed.bin"));
+        QCOMPARE(f.cell(1, ColName), QString("a_renamed.bin"));
+        QCOMPARE(f.cell(2, ColName), QString("b_two.bin"));
+    }
+
+    void editWithOverflowingUrlIsReported()
+    {
+        WindowFixture f;
+        f.handlers().AddDownload("host/a.bin");
+        bool cancel = false;
+        const QString tooLong = QString(32766, 'x') + "/a.bin";
+        f.handlers().afterLabelEdit(cancel, tooLong);
+        QVERIFY(!cancel);
+        QCOMPARE(f.messages->shown, QStringList{"Überlauf"});
+        QCOMPARE(f.cell(1, ColName), QString("a.bin"));
+    }
+
+    void dropAddsOneRowWithTheWholeText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a link") << "http://host/files/setup.exe" << "files_setup.exe";
+        QTest::newRow("several lines stay one URL") << "http://a/x.bin\nhttp://b/y.bin" << "b_y.bin";
+        QTest::newRow("blanks are kept") << "  http://host/f.zip " << "host_f.zip ";
+        QTest::newRow("empty text") << "" << "";
+    }
+    void dropAddsOneRowWithTheWholeText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, name);
+        WindowFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        f.window->Add()->setFocus();
+        QMimeData mime;
+        mime.setText(text);
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(f.list->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(f.list->viewport(), &drop);
+        QTRY_COMPARE(f.list->Count(), 1);
+        QCOMPARE(f.texts(1), initialTexts(text, name));
+        QVERIFY(f.messages->shown.isEmpty());
+        QVERIFY(!openEditor(f.list) || !openEditor(f.list)->isVisible());
+        QVERIFY(f.window->Add()->hasFocus());
+    }
+
+    void dropOfLinksWithoutTextTakesTheirAddresses()
+    {
+        WindowFixture f;
+        QMimeData mime;
+        mime.setUrls({QUrl("http://host/a/b.bin")});
+        f.handlers().dropped(DropData(mime));
+        QCOMPARE(f.cell(1, ColURL), QString("http://host/a/b.bin"));
+    }
+
+    void dropWithoutTextIsReportedAndAddsNoRow()
+    {
+        WindowFixture f;
+        QMimeData mime;
+        mime.setData("application/octet-stream", QByteArray("\x01\x02", 2));
+        f.handlers().dropped(DropData(mime));
+        QCOMPARE(f.list->Count(), 0);
+        QCOMPARE(f.messages->shown, QStringList{"Drop error: Die abgelegten Daten enthalten keinen Text"});
+    }
+
+    void dropFailingInsideAddDownloadKeepsTheRow()
+    {
+        WindowFixture f;
+        const QString tooLong = QString(40000, 'x') + "/a.bin";
+        f.handlers().dropped(DropData::fromText(tooLong));
+        QCOMPARE(f.messages->shown, QStringList{"Drop error: Überlauf"});
+        QCOMPARE(f.list->Count(), 1);
+        QCOMPARE(f.texts(1), (QStringList{tooLong, "", "", "", "", "", ""}));
+    }
+};
+
+QTEST_MAIN(AddingTest)
+#include "tst_adding.moc"
