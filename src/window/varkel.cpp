@@ -26,6 +26,9 @@ void place(QWidget *widget, const Twips::Rect &rect)
 
 QIcon programIcon()
 {
+    // The icons live in this static library; its resources must be
+    // registered explicitly or the linker drops them.
+    Q_INIT_RESOURCE(tobrin);
     QIcon icon;
     icon.addFile(QStringLiteral(":/icons/tobrin-32-mono.xpm"), QSize(32, 32));
     icon.addFile(QStringLiteral(":/icons/tobrin-32.xpm"), QSize(32, 32));
