@@ -1,3 +1,0 @@
-file(REMOVE_RECURSE
-  "libtobrin_core.a"
-)
