@@ -1,0 +1,369 @@
+// The download logic against a scripted transfer component.
+#include "support/patterns.h"
+#include "support/window_fixture.h"
+#include "support/work_dir.h"
+
+#include <QtTest>
+
+namespace {
+// Three rows sorted by URL: a/..., b/..., c/...
+void addThreeRows(WindowFixture &f)
+{
+    f.handlers().AddDownload("http://a/dl/first.bin");
+    f.handlers().AddDownload("http://b/dl/second.bin");
+    f.handlers().AddDownload("http://c/dl/third.bin");
+}
+}
+
+class TransfersTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void tickStartsTheRequestWithTheMarkerAlreadySet()
+    {
+        WindowFixture f;
+        addThreeRows(f);
+        const QStringList before = f.texts(3);
+        f.click(3, true);
+        QCOMPARE(f.inet->Tag(), QString("3"));
+        QCOMPARE(f.inet->requests.size(), size_t(1));
+        QCOMPARE(f.inet->requests[0].url, QString("http://c/dl/third.bin"));
+        QCOMPARE(f.inet->requests[0].operation, QString("GET"));
+        QCOMPARE(f.inet->requests[0].tagAtExecute, QString("3"));
+        QVERIFY(f.list->Checked(f.row(3)));
+        QCOMPARE(f.texts(3), before);
+    }
+
+    void ticksWhileBusyAreRefusedSilently()
+    {
+        WindowFixture f;
+        addThreeRows(f);
+        f.click(1, true);
+        const QStringList before = f.texts(2);
+        f.click(2, true);
+        QVERIFY(!f.list->Checked(f.row(2)));
+        QCOMPARE(f.texts(2), before);
+        QCOMPARE(f.inet->Tag(), QString("1"));
+        QCOMPARE(f.inet->requests.size(), size_t(1));
+        QVERIFY(f.messages->shown.isEmpty());
+    }
+
+    void untickingAnotherRowOrWhileIdleDoesNothing()
+    {
+        WindowFixture f;
+        addThreeRows(f);
+        f.click(2, false);
+        QCOMPARE(f.inet->cancels, 0);
+        f.click(1, true);
+        f.click(2, false);
+        QCOMPARE(f.inet->cancels, 0);
+        QCOMPARE(f.inet->Tag(), QString("1"));
+    }
+
+    void untickCancelsAndTheEndReportFreesTheSlot()
+    {
+        WindowFixture f;
+        addThreeRows(f);
+        f.click(2, true);
+        f.inet->report(icConnecting);
+        f.click(2, false);
+        QCOMPARE(f.inet->cancels, 1);
+        QCOMPARE(f.inet->Tag(), QString("2"));  // under way until the end report
+        QCOMPARE(f.cell(2, ColStatus), QString("Verbindung wird aufgebaut"));
+        f.click(2, true);  // refused, also for the same row
+        f.click(3, true);
+        QVERIFY(!f.list->Checked(f.row(2)) && !f.list->Checked(f.row(3)));
+        QCOMPARE(f.inet->requests.size(), size_t(1));
+
+        QTRY_COMPARE(f.cell(2, ColStatus), QString("Abgebrochen"));
+        QCOMPARE(f.inet->Tag(), QString());
+        QVERIFY(!f.list->Checked(f.row(2)));
+        f.click(2, true);
+        QCOMPARE(f.inet->requests.size(), size_t(2));
+    }
+
+    void statesWriteTheirTexts_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("status");  // "Wartet" where the state leaves it
+        QTest::newRow("0 none") << 0 << "<keiner>";
+        QTest::newRow("1 resolving") << 1 << "Name wird aufgelöst";
+        QTest::newRow("2 resolved: unchanged") << 2 << "Wartet";
+        QTest::newRow("3 connecting") << 3 << "Verbindung wird aufgebaut";
+        QTest::newRow("4 connected") << 4 << "Verbindung ist aufgebaut";
+        QTest::newRow("5 requesting") << 5 << "Sendeanforderung wird verschickt";
+        QTest::newRow("6 request sent") << 6 << "Sendeanforderung verschickt";
+        QTest::newRow("7 receiving: unchanged") << 7 << "Wartet";
+        QTest::newRow("8 received: unchanged") << 8 << "Wartet";
+        QTest::newRow("9 disconnecting") << 9 << "Verbindung wird abgebaut";
+        QTest::newRow("13 unknown: unchanged") << 13 << "Wartet";
+        QTest::newRow("-1 unknown: unchanged") << -1 << "Wartet";
+    }
+    void statesWriteTheirTexts()
+    {
+        QFETCH(int, state);
+        QFETCH(QString, status);
+        WindowFixture f;
+        addThreeRows(f);
+        f.click(2, true);
+        const QStringList before = f.texts(2);
+        f.inet->report(state);
+        QStringList expected = before;
+        expected[ColStatus] = status;
+        QCOMPARE(f.texts(2), expected);
+        QCOMPARE(f.texts(1)[ColStatus], QString("Wartet"));
+        QCOMPARE(f.inet->Tag(), QString("2"));
+        QVERIFY(f.list->Checked(f.row(2)));
+    }
+
+    void reportsWhileIdleAreIgnored()
+    {
+        WindowFixture f;
+        addThreeRows(f);
+        for (int state : {1, 3, 9, 10, 11, 12}) {
+            f.inet->report(state);
+            for (int position = 1; position <= 3; ++position)
+                QCOMPARE(f.cell(position, ColStatus), QString("Wartet"));
+        }
+        QCOMPARE(f.inet->chunkRequests, 0);
+        QCOMPARE(f.inet->cancels, 0);
+    }
+
+    void errorReportEndsTheTransferWithItsText()
+    {
+        WindowFixture f;
+        addThreeRows(f);
+        f.click(1, true);
+        f.inet->responseInfo = "Verbindung abgelehnt: port 9";
+        f.inet->report(icError);
+        QCOMPARE(f.cell(1, ColStatus), QString("Verbindung abgelehnt: port 9"));
+        QCOMPARE(f.inet->Tag(), QString());
+        QVERIFY(!f.list->Checked(f.row(1)));
+        QCOMPARE(f.cell(1, ColSize), QString("<unbekannt>"));
+    }
+
+    void receivingWritesTheFileAndCounts()
+    {
+        WorkDir dir;
+        WindowFixture f;
+        addThreeRows(f);
+        const QByteArray body = patternBytes(5000);
+        f.inet->setBody(body, 700);  // pieces smaller than a chunk stay in order
+        f.inet->headers["Content-Length"] = "5000";
+        QStringList progressSeen;
+        f.inet->onChunkRequest = [&](int) { progressSeen << f.cell(2, ColProgress); };
+        f.click(2, true);
+        f.inet->report(icResponseCompleted);
+
+        QCOMPARE(dir.read("dl_second.bin"), body);
+        QCOMPARE(dir.files(), QStringList{"dl_second.bin"});
+        QCOMPARE(f.texts(2), (QStringList{"http://b/dl/second.bin", "dl_second.bin", "5000", "Fertig", "5000", "0", ""}));
+        QVERIFY(f.list->Ghosted(f.row(2)));
+        QVERIFY(!f.list->Ghosted(f.row(1)));
+        QVERIFY(!f.list->Checked(f.row(2)));
+        QCOMPARE(f.inet->Tag(), QString());
+        QVERIFY(!f.transfers().outputFileOpen());
+        QCOMPARE(progressSeen.first(), QString("0"));
+        QVERIFY(progressSeen.contains("700"));  // counted after every chunk
+        f.inet->report(icDisconnected);  // a late report is ignored
+        QCOMPARE(f.cell(2, ColStatus), QString("Fertig"));
+    }
+
+    void announcedLength_data()
+    {
+        QTest::addColumn<QString>("header");  // "-" for no header at all
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<bool>("received");
+        QTest::newRow("length shown") << "3" << "3" << true;
+        QTest::newRow("zero shows unknown") << "0" << "<unbekannt>" << true;
+        QTest::newRow("no header shows unknown") << "-" << "<unbekannt>" << true;
+        QTest::newRow("over 2 GiB") << "5000000000" << "5000000000" << true;
+        QTest::newRow("empty is refused") << "" << "alt" << false;
+        QTest::newRow("not a number is refused") << "12abc" << "alt" << false;
+        QTest::newRow("beyond 64 bits is refused") << "99999999999999999999" << "alt" << false;
+    }
+    void announcedLength()
+    {
+        QFETCH(QString, header);
+        QFETCH(QString, size);
+        QFETCH(bool, received);
+        WorkDir dir;
+        WindowFixture f;
+        f.handlers().AddDownload("http://host/d/file.bin");
+        f.list->SetSubItem(f.row(1), ColSize, "alt");
+        if (header != "-")
+            f.inet->headers["content-length"] = header;
+        f.inet->setBody("abc");
+        f.click(1, true);
+        f.inet->report(icResponseCompleted);
+        QCOMPARE(f.cell(1, ColSize), size);
+        if (received) {
+            QCOMPARE(f.cell(1, ColStatus), QString("Fertig"));
+            QCOMPARE(dir.read("d_file.bin"), QByteArray("abc"));
+        } else {
+            QCOMPARE(f.cell(1, ColStatus), QString("Fehler bei Empfang"));
+            QVERIFY(dir.files().isEmpty());  // refused before the file is opened
+            QCOMPARE(f.inet->cancels, 1);
+            QTRY_VERIFY(f.inet->Tag().isEmpty());
+            QVERIFY(f.cell(1, ColStatus).startsWith("Fehler bei Empfang: Ungültige Längenangabe"));
+        }
+        QVERIFY(!f.list->Checked(f.row(1)));
+    }
+
+    void emptyBodyCreatesAnEmptyFile()
+    {
+        WorkDir dir;
+        WindowFixture f;
+        f.handlers().AddDownload("http://host/d/empty.txt");
+        f.list->SetSubItem(f.row(1), ColProgress, "17");
+        QFile old(dir.path() + "/d_empty.txt");
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("older and longer content");
+        old.close();
+        f.click(1, true);
+        f.inet->report(icResponseCompleted);
+        QCOMPARE(f.cell(1, ColStatus), QString("Fertig"));
+        QCOMPARE(f.cell(1, ColProgress), QString("17"));
+        QVERIFY(dir.exists("d_empty.txt"));
+        QCOMPARE(dir.read("d_empty.txt"), QByteArray());
+    }
+
+    void secondDownloadCountsOnAndTheNameIsReadAtTheStartOfTheBody()
+    {
+        WorkDir dir;
+        WindowFixture f;
+        f.handlers().AddDownload("http://host/d/file.bin");
+        f.inet->setBody(patternBytes(2000));
+        f.inet->headers["Content-Length"] = "2000";
+        f.click(1, true);
+        f.inet->report(icResponseCompleted);
+        QCOMPARE(f.cell(1, ColProgress), QString("2000"));
+
+        f.list->SetSubItem(f.row(1), ColName, "renamed.bin");
+        f.inet->setBody(patternBytes(300, 1));
+        f.inet->headers["Content-Length"] = "300";
+        f.click(1, true);
+        QCOMPARE(f.inet->requests.size(), size_t(2));
+        QCOMPARE(f.cell(1, ColStatus), QString("Fertig"));  // kept until a report comes
+        f.inet->report(icResponseCompleted);
+        QCOMPARE(f.cell(1, ColProgress), QString("2300"));
+        QCOMPARE(f.cell(1, ColSize), QString("300"));
+        QCOMPARE(dir.read("renamed.bin"), patternBytes(300, 1));
+        QCOMPARE(dir.read("d_file.bin"), patternBytes(2000));
+    }
+
+    void brokenBodyEndsWithTheComponentsReport()
+    {
+        WorkDir dir;
+        WindowFixture f;
+        f.handlers().AddDownload("http://host/d/file.bin");
+        const QByteArray body = patternBytes(4096);
+        f.inet->setBody(body);
+        f.inet->failChunkAt = 3;
+        f.inet->answerCancelWith = icError;
+        f.inet->responseInfo = "Übertragung unvollständig: 2048 von 4096 Bytes";
+        f.click(1, true);
+        f.inet->report(icResponseCompleted);
+        QCOMPARE(f.cell(1, ColStatus), QString("Fehler bei Empfang"));
+        QVERIFY(!f.list->Checked(f.row(1)));
+        QCOMPARE(f.inet->cancels, 1);
+        QTRY_VERIFY(f.inet->Tag().isEmpty());
+        QCOMPARE(f.cell(1, ColStatus), f.inet->responseInfo);
+        QCOMPARE(dir.read("d_file.bin"), body.left(2048));
+        QCOMPARE(f.cell(1, ColProgress), QString("2048"));
+        QVERIFY(!f.transfers().outputFileOpen());
+    }
+
+    void localFailuresNameTheirCause_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("progress");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("empty name") << "" << "0" << "Es ist kein Dateiname angegeben";
+        QTest::newRow("name is a folder") << "sub" << "0" << "Datei „sub“: Der Name bezeichnet einen Ordner";
+        QTest::newRow("progress is no number") << "ok.bin" << "viel" << "Der Fortschritt „viel“ ist keine Zahl";
+    }
+    void localFailuresNameTheirCause()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, progress);
+        QFETCH(QString, cause);
+        WorkDir dir;
+        QDir(dir.path()).mkdir("sub");
+        WindowFixture f;
+        f.handlers().AddDownload("http://host/d/file.bin");
+        f.list->SetSubItem(f.row(1), ColName, name);
+        f.list->SetSubItem(f.row(1), ColProgress, progress);
+        f.inet->setBody("abc");
+        f.click(1, true);
+        f.inet->report(icResponseCompleted);
+        QCOMPARE(f.cell(1, ColStatus), QString("Fehler bei Empfang"));
+        QTRY_VERIFY(f.inet->Tag().isEmpty());
+        QCOMPARE(f.cell(1, ColStatus), "Fehler bei Empfang: " + cause);
+        QVERIFY(!f.transfers().outputFileOpen());
+        QVERIFY(f.messages->shown.isEmpty());
+    }
+
+    void endReportedWhileYieldingEndsWithAReceiveError()
+    {
+        WorkDir dir;
+        WindowFixture f;
+        f.handlers().AddDownload("http://host/d/file.bin");
+        f.inet->setBody(patternBytes(4096));
+        f.inet->onChunkRequest = [&](int n) {
+            if (n == 2)
+                f.inet->reportLater(icDisconnected);
+        };
+        f.click(1, true);
+        f.inet->report(icResponseCompleted);
+        QCOMPARE(f.cell(1, ColStatus), QString("Fehler bei Empfang"));
+        QCOMPARE(f.inet->Tag(), QString());
+        QVERIFY(!f.list->Checked(f.row(1)));
+        QVERIFY(!f.transfers().outputFileOpen());
+        QCOMPARE(dir.read("d_file.bin"), patternBytes(4096).left(1024));
+        f.click(1, true);  // the slot is free
+        QCOMPARE(f.inet->requests.size(), size_t(2));
+    }
+
+    void newTransferStartedWhileYieldingIsNotTouchedByTheOldLoop()
+    {
+        WorkDir dir;
+        WindowFixture f;
+        f.handlers().AddDownload("http://a/d/old.bin");
+        f.handlers().AddDownload("http://b/d/new.bin");
+        f.inet->setBody(patternBytes(4096));
+        f.inet->onChunkRequest = [&](int n) {
+            if (n == 2) {
+                f.inet->reportLater(icDisconnected);
+                QMetaObject::invokeMethod(f.window.get(), [&] { f.click(2, true); }, Qt::QueuedConnection);
+            }
+        };
+        f.click(1, true);
+        f.inet->report(icResponseCompleted);
+        QCOMPARE(f.cell(1, ColStatus), QString("Fehler bei Empfang"));
+        QCOMPARE(f.inet->requests.size(), size_t(2));
+        QCOMPARE(f.inet->Tag(), QString("2"));
+        QCOMPARE(f.inet->cancels, 0);
+        QVERIFY(f.list->Checked(f.row(2)));
+    }
+
+    void closingTheWindowStopsTheReceiveLoop()
+    {
+        WorkDir dir;
+        WindowFixture f;
+        f.handlers().AddDownload("http://host/d/file.bin");
+        f.inet->setBody(patternBytes(8192));
+        f.inet->onChunkRequest = [&](int n) {
+            if (n == 3)
+                QMetaObject::invokeMethod(f.window.get(), [&] { f.window->close(); }, Qt::QueuedConnection);
+        };
+        f.window->show();
+        f.click(1, true);
+        f.inet->report(icResponseCompleted);
+        QCOMPARE(f.inet->chunkRequests, 3);
+        QVERIFY(!f.transfers().outputFileOpen());
+        QCOMPARE(dir.read("d_file.bin"), patternBytes(8192).left(2048));
+    }
+};
+
+QTEST_MAIN(TransfersTest)
+#include "tst_transfers.moc"
