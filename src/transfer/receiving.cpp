@@ -121,7 +121,8 @@ void Transfers::errorPath(RowId row, quint64 serial)
 {
     if (list_.Exists(row))
         list_.SetSubItem(row, ColStatus, StatusText::ReceiveError);
-    if (serial == serial_)
+    // A transfer whose row was removed has been cancelled already.
+    if (serial == serial_ && activeRow_ == row)
         inet_.Cancel();
     if (list_.Exists(row))
         list_.SetChecked(row, false);
