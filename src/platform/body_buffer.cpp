@@ -1,0 +1,80 @@
+#include "platform/body_buffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+BodyBuffer::BodyBuffer(std::function<void()> wakeReader, qsizetype capacity)
+    : wakeReader_(std::move(wakeReader)),
+      capacity_(capacity),
+      ring_(std::make_unique_for_overwrite<char[]>(size_t(capacity)))
+{
+}
+
+bool BodyBuffer::write(const char *data, qsizetype size)
+{
+    std::unique_lock lock(mutex_);
+    while (size > 0) {
+        room_.wait(lock, [this] { return size_ < capacity_ || end_ != End::Open; });
+        if (end_ != End::Open)
+            return false;
+        const qsizetype tail = (head_ + size_) % capacity_;
+        const qsizetype n = std::min({size, capacity_ - size_, capacity_ - tail});
+        std::memcpy(ring_.get() + tail, data, size_t(n));
+        size_ += n;
+        data += n;
+        size -= n;
+        wakeReaderIfWaiting(lock);
+    }
+    return true;
+}
+
+void BodyBuffer::finish(End end)
+{
+    std::unique_lock lock(mutex_);
+    if (end_ != End::Open)
+        return;
+    end_ = end;
+    wakeReaderIfWaiting(lock);
+}
+
+BodyBuffer::Taken BodyBuffer::take(qsizetype maxBytes)
+{
+    std::lock_guard lock(mutex_);
+    if (end_ == End::Aborted)
+        return {{}, End::Aborted};
+    if (size_ == 0) {
+        readerWaiting_ = end_ == End::Open;
+        return {{}, end_};
+    }
+    const qsizetype n = std::min(maxBytes, size_);
+    QByteArray bytes(n, Qt::Uninitialized);
+    const qsizetype first = std::min(n, capacity_ - head_);
+    std::memcpy(bytes.data(), ring_.get() + head_, size_t(first));
+    std::memcpy(bytes.data() + first, ring_.get(), size_t(n - first));
+    head_ = (head_ + n) % capacity_;
+    size_ -= n;
+    room_.notify_one();
+    return {std::move(bytes), end_};
+}
+
+void BodyBuffer::abort()
+{
+    {
+        std::lock_guard lock(mutex_);
+        end_ = End::Aborted;
+        readerWaiting_ = false;
+    }
+    room_.notify_all();
+}
+
+// Called with the lock held; releases it around the call so that the reader's
+// thread is never waited on under the lock.
+void BodyBuffer::wakeReaderIfWaiting(std::unique_lock<std::mutex> &lock)
+{
+    if (!readerWaiting_)
+        return;
+    readerWaiting_ = false;
+    lock.unlock();
+    wakeReader_();
+    lock.lock();
+}

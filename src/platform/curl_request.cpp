@@ -1,0 +1,395 @@
+// The transfer thread's side of a request: libcurl's multi interface driven
+// until the request is over, its callbacks turned into state reports, the
+// final response's head and its body.
+#include "platform/curl_request.h"
+
+#include "platform/curl_handles.h"
+#include "platform/transfer_errors.h"
+#include "transfer/internet_transfer.h"
+#include "window/app_info.h"
+
+#include <csignal>
+#include <pthread.h>
+#include <sys/socket.h>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+constexpr long kMaxRedirects = 10;
+constexpr long kReceiveBufferSize = 64 * 1024;
+// The longest the thread sleeps in libcurl, so that the stall clock is looked
+// at regularly when nothing arrives. A cancel does not wait for it.
+constexpr int kPollIntervalMs = 100;
+// A response whose header section grows past this is refused. libcurl's own
+// limits (100 KiB for one line, 300 KiB in all) would give reports that
+// name no cause a user understands.
+constexpr size_t kMaxHeaderBytes = 256 * 1024;
+constexpr const char *kProtocols = "http,https";
+
+bool isLineEnd(QByteArrayView line)
+{
+    return line == "\r\n" || line == "\n";
+}
+
+class Request {
+public:
+    Request(CurlJob &job, RequestObserver &observer) : job_(job), observer_(observer) {}
+
+    void run() noexcept;
+
+private:
+    std::optional<QByteArray> checkedUrl();
+    CURLcode setUp(CURL *easy, const QByteArray &url);
+    CURLcode perform(CURL *easy);
+    void recordOutcome(CURL *easy, CURLcode code);
+    void report(int state) { observer_.stateReached(state); }
+    void heardFromServer() { lastByte_ = Clock::now(); }
+    bool stalled();
+    bool endOfHead();
+    size_t onHeaderLine(QByteArrayView line);
+    size_t onBody(const char *data, size_t size);
+
+    // libcurl's callbacks. They must not let an exception through.
+    static curl_socket_t openSocket(void *self, curlsocktype purpose, curl_sockaddr *address);
+    static int beforeRequest(void *self, char *, char *, int, int);
+    static int debug(CURL *, curl_infotype type, char *, size_t, void *self);
+    static size_t headerLine(char *data, size_t size, size_t count, void *self);
+    static size_t bodyBytes(char *data, size_t size, size_t count, void *self);
+    static int progress(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    template <typename Result, typename Body>
+    static Result guarded(void *self, Result onFailure, Body &&body) noexcept;
+
+    CurlJob &job_;
+    RequestObserver &observer_;
+    char errorBuffer_[CURL_ERROR_SIZE] = {};
+    Clock::time_point lastByte_ = Clock::now();
+    bool connecting_ = false;   // 2 and 3 reported for the connection being made
+    bool requestSent_ = false;  // 6 reported for the request being sent
+    bool inHead_ = false;       // a status line came, its header section is not over
+    size_t headBytes_ = 0;
+    ResponseHead head_;
+    bool completed_ = false;    // 12 reported: the body goes to the buffer
+    bool timedOut_ = false;
+    std::optional<QString> ownFailure_;  // decided here rather than by libcurl
+};
+
+void Request::run() noexcept
+{
+    try {
+        if (const std::optional<QByteArray> url = checkedUrl()) {
+            report(icHostResolvingHost);
+            CurlEasy easy(curl_easy_init());
+            CURLcode code = easy ? setUp(easy.get(), *url) : CURLE_OUT_OF_MEMORY;
+            if (code == CURLE_OK)
+                code = perform(easy.get());
+            recordOutcome(easy.get(), code);
+        }
+    } catch (...) {
+        job_.setFailure(TransferErrors::curlFailure(CURLE_OUT_OF_MEMORY, 0, nullptr));
+    }
+    if (ownFailure_ && !job_.aborted())
+        job_.setFailure(*ownFailure_);
+    // A given-up request's buffer is aborted already and stays so.
+    job_.body.finish(job_.failure() ? BodyBuffer::End::Broken : BodyBuffer::End::Complete);
+    try {
+        observer_.requestEnded();
+    } catch (...) {
+        // Nothing is left to tell it with; the component sees the buffer's end.
+    }
+}
+
+// The URL as libcurl would read it (a missing scheme is guessed), or nullopt
+// with the reason recorded.
+std::optional<QByteArray> Request::checkedUrl()
+{
+    if (job_.url.isEmpty()) {
+        ownFailure_ = TransferErrors::emptyUrl();
+        return std::nullopt;
+    }
+    if (job_.url.contains('\0')) {
+        ownFailure_ = TransferErrors::invalidUrl(QStringLiteral("Die Adresse enthält ein Nullzeichen"));
+        return std::nullopt;
+    }
+    CurlUrl url(curl_url());
+    if (!url)
+        throw std::bad_alloc();
+    const CURLUcode parsed = curl_url_set(url.get(), CURLUPART_URL, job_.url.constData(),
+                                          CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME);
+    if (parsed != CURLUE_OK) {
+        ownFailure_ = TransferErrors::invalidUrl(QString::fromUtf8(curl_url_strerror(parsed)));
+        return std::nullopt;
+    }
+    char *schemeText = nullptr;
+    char *fullText = nullptr;
+    curl_url_get(url.get(), CURLUPART_SCHEME, &schemeText, 0);
+    const CurlString scheme(schemeText);
+    curl_url_get(url.get(), CURLUPART_URL, &fullText, 0);
+    const CurlString full(fullText);
+    const QByteArray schemeName = QByteArray(scheme ? scheme.get() : "").toLower();
+    if (schemeName != "http" && schemeName != "https") {
+        ownFailure_ = TransferErrors::unsupportedScheme(QString::fromUtf8(schemeName));
+        return std::nullopt;
+    }
+    if (!full)
+        throw std::bad_alloc();
+    return QByteArray(full.get());
+}
+
+CURLcode Request::setUp(CURL *easy, const QByteArray &url)
+{
+    static const QByteArray userAgent = (AppInfo::Name + QLatin1Char('/') + AppInfo::Version).toUtf8();
+    const CURLcode results[] = {
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer_),
+        curl_easy_setopt(easy, CURLOPT_URL, url.constData()),
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L),
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kProtocols),
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols),
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L),
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects),
+        curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent.constData()),
+        // No signals in a threaded program, and no waiting for a stuck name
+        // lookup when the request is given up.
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L),
+        curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L),
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(job_.timeout.count())),
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize),
+        // A proxy's answer to CONNECT is not the server's response.
+        curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L),
+        curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Request::openSocket),
+        curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this),
+        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Request::beforeRequest),
+        curl_easy_setopt(easy, CURLOPT_PREREQDATA, this),
+        // The debug callback is the one place that says the request went out;
+        // it is called only in verbose mode, and then instead of any output.
+        curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &Request::debug),
+        curl_easy_setopt(easy, CURLOPT_DEBUGDATA, this),
+        curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L),
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Request::headerLine),
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this),
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Request::bodyBytes),
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this),
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L),
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Request::progress),
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this),
+    };
+    for (const CURLcode result : results)
+        if (result != CURLE_OK)
+            return result;
+    return CURLE_OK;
+}
+
+CURLcode Request::perform(CURL *easy)
+{
+    const CurlMulti multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK)
+        return CURLE_OUT_OF_MEMORY;
+    job_.setWakeTarget(multi.get());
+    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+    for (;;) {
+        int running = 0;
+        CURLMcode status = curl_multi_perform(multi.get(), &running);
+        if (status == CURLM_OK && running == 0) {
+            int queued = 0;
+            while (const CURLMsg *message = curl_multi_info_read(multi.get(), &queued))
+                if (message->msg == CURLMSG_DONE)
+                    result = message->data.result;
+            break;
+        }
+        if (status == CURLM_OK && !job_.aborted())
+            status = curl_multi_poll(multi.get(), nullptr, 0, kPollIntervalMs, nullptr);
+        if (status != CURLM_OK) {
+            ownFailure_ = TransferErrors::curlFailure(CURLE_FAILED_INIT, 0, curl_multi_strerror(status));
+            break;
+        }
+        if (job_.aborted())
+            break;
+    }
+    job_.setWakeTarget(nullptr);
+    curl_multi_remove_handle(multi.get(), easy);
+    return result;
+}
+
+void Request::recordOutcome(CURL *easy, CURLcode code)
+{
+    if (job_.aborted() || ownFailure_)
+        return;  // given up, or the reason is known better than libcurl's
+    if (timedOut_) {
+        job_.setFailure(TransferErrors::stalled(job_.timeout));
+    } else if (code == CURLE_OUT_OF_MEMORY && inHead_) {
+        // libcurl's answer to a header line longer than it accepts.
+        const QString detail = QString::fromUtf8(errorBuffer_);
+        job_.setFailure(TransferErrors::oversizedHeader(
+            detail.isEmpty() ? QStringLiteral("eine Kopfzeile ist zu lang") : detail));
+    } else if (code != CURLE_OK) {
+        long osErrno = 0;
+        if (easy)
+            curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+        job_.setFailure(TransferErrors::curlFailure(code, osErrno, errorBuffer_));
+    } else if (!completed_) {
+        job_.setFailure(TransferErrors::noResponse());
+    }
+}
+
+bool Request::stalled()
+{
+    // The clock is reset whenever the server is heard from and after every
+    // wait for room in the body buffer, so a slow reader is no stall.
+    if (Clock::now() - lastByte_ < job_.timeout)
+        return false;
+    timedOut_ = true;
+    return true;
+}
+
+// The blank line after a header section. Decides whether this response is
+// the final one; false stops the transfer.
+bool Request::endOfHead()
+{
+    const int status = head_.status();
+    if (status >= 100 && status < 200)
+        return true;  // an interim response; the real one follows
+    if (status >= 300 && status < 400 && !head_.field(QStringLiteral("Location")).value_or(QString()).isEmpty())
+        return true;  // libcurl follows it, or stops at the redirect limit
+    if (status < 200 || status >= 300) {
+        // Not followed (a redirect without a target included): an error page
+        // or no file at all, which must not be stored as the download.
+        ownFailure_ = TransferErrors::httpStatus(status, head_.reason());
+        return false;
+    }
+    completed_ = true;
+    observer_.responseCompleted(head_);
+    return true;
+}
+
+size_t Request::onHeaderLine(QByteArrayView line)
+{
+    if (job_.aborted())
+        return 0;
+    heardFromServer();
+    if (completed_)
+        return line.size();  // trailer fields after a chunked body
+    if (line.startsWith("HTTP/")) {
+        head_.begin(line);
+        headBytes_ = size_t(line.size());
+        inHead_ = true;
+        report(icReceivingResponse);
+        return line.size();
+    }
+    headBytes_ += size_t(line.size());
+    if (headBytes_ > kMaxHeaderBytes) {
+        ownFailure_ = TransferErrors::oversizedHeader(
+            QStringLiteral("mehr als %1 Bytes Kopfzeilen").arg(kMaxHeaderBytes));
+        return 0;
+    }
+    if (isLineEnd(line)) {
+        inHead_ = false;
+        report(icResponseReceived);
+        return endOfHead() ? line.size() : 0;
+    }
+    head_.addLine(line);
+    return line.size();
+}
+
+size_t Request::onBody(const char *data, size_t size)
+{
+    if (job_.aborted())
+        return 0;
+    if (!completed_)
+        return size;  // the body of a response that is not handed out
+    heardFromServer();
+    if (!job_.body.write(data, qsizetype(size)))
+        return 0;
+    heardFromServer();
+    return size;
+}
+
+template <typename Result, typename Body>
+Result Request::guarded(void *self, Result onFailure, Body &&body) noexcept
+{
+    Request &request = *static_cast<Request *>(self);
+    try {
+        return body(request);
+    } catch (...) {
+        request.ownFailure_ = TransferErrors::curlFailure(CURLE_OUT_OF_MEMORY, 0, nullptr);
+        return onFailure;
+    }
+}
+
+curl_socket_t Request::openSocket(void *self, curlsocktype, curl_sockaddr *address)
+{
+    return guarded(self, CURL_SOCKET_BAD, [address](Request &request) -> curl_socket_t {
+        if (request.job_.aborted())
+            return CURL_SOCKET_BAD;
+        if (!request.connecting_) {
+            // The address is known once libcurl asks for a socket to reach it.
+            request.report(icHostResolved);
+            request.report(icConnecting);
+            request.connecting_ = true;
+        }
+        return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    });
+}
+
+int Request::beforeRequest(void *self, char *, char *, int, int)
+{
+    return guarded(self, int(CURL_PREREQFUNC_ABORT), [](Request &request) -> int {
+        if (request.job_.aborted())
+            return CURL_PREREQFUNC_ABORT;
+        request.connecting_ = false;
+        request.requestSent_ = false;
+        request.heardFromServer();
+        request.report(icConnected);
+        request.report(icRequesting);
+        return CURL_PREREQFUNC_OK;
+    });
+}
+
+int Request::debug(CURL *, curl_infotype type, char *, size_t, void *self)
+{
+    if (type != CURLINFO_HEADER_OUT)
+        return 0;
+    return guarded(self, 0, [](Request &request) {
+        if (!request.requestSent_) {
+            request.requestSent_ = true;
+            request.report(icRequestSent);
+        }
+        return 0;
+    });
+}
+
+size_t Request::headerLine(char *data, size_t size, size_t count, void *self)
+{
+    return guarded(self, size_t(0), [data, length = size * count](Request &request) {
+        return request.onHeaderLine(QByteArrayView(data, qsizetype(length)));
+    });
+}
+
+size_t Request::bodyBytes(char *data, size_t size, size_t count, void *self)
+{
+    return guarded(self, size_t(0), [data, length = size * count](Request &request) {
+        return request.onBody(data, length);
+    });
+}
+
+int Request::progress(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return guarded(self, 1, [](Request &request) {
+        return request.job_.aborted() || request.stalled() ? 1 : 0;
+    });
+}
+
+// A write to a connection that the server has closed raises SIGPIPE on the
+// writing thread; blocked here, it cannot end the program.
+void blockBrokenPipeSignal()
+{
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+}
+}
+
+void runCurlRequest(CurlJob &job, RequestObserver &observer)
+{
+    blockBrokenPipeSignal();
+    Request(job, observer).run();
+}

@@ -1,0 +1,410 @@
+#include "support/http_fixture.h"
+
+#include "support/patterns.h"
+
+#include <QList>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+constexpr int kPollStepMs = 50;
+constexpr qsizetype kMaxRequestHead = 64 * 1024;
+constexpr qsizetype kEndlessLimit = qsizetype(16) << 20;  // an endless header stops here after all
+constexpr int kRedirectHops = 3;
+constexpr qsizetype kSlowPiece = 4096;
+constexpr int kSlowPauseMs = 62;  // 4 KiB per 62 ms: about 64 KiB/s
+constexpr std::chrono::seconds kLingerForPeer{2};
+
+struct Route {
+    HttpFixture::Serve serve;
+    const char *path;
+};
+using S = HttpFixture::Serve;
+constexpr std::array kRoutes{
+    Route{S::WithLength, "/with-length"},
+    Route{S::Chunked, "/chunked"},
+    Route{S::CloseDelimited, "/close-delimited"},
+    Route{S::LengthZero, "/length-zero"},
+    Route{S::EmptyChunked, "/empty-chunked"},
+    Route{S::LengthEmpty, "/length-empty"},
+    Route{S::LengthNotANumber, "/length-not-a-number"},
+    Route{S::LengthOver2GiB, "/length-over-2gib"},
+    Route{S::LengthOverflow, "/length-overflow"},
+    Route{S::NotFound, "/not-found"},
+    Route{S::ServerError, "/server-error"},
+    Route{S::RedirectChain, "/redirect/3"},
+    Route{S::RedirectLoop, "/redirect-loop"},
+    Route{S::RedirectNowhere, "/redirect-nowhere"},
+    Route{S::Truncated, "/truncated"},
+    Route{S::BrokenChunked, "/broken-chunked"},
+    Route{S::ChunkedCut, "/chunked-cut"},
+    Route{S::ResetMidBody, "/reset-mid-body"},
+    Route{S::StallAfterBytes, "/stall-after-bytes"},
+    Route{S::StallBeforeHead, "/stall-before-head"},
+    Route{S::Slow, "/slow"},
+    Route{S::EndlessHeaderLines, "/endless-header-lines"},
+    Route{S::EndlessHeaderLine, "/endless-header-line"},
+};
+
+bool sendAll(int fd, QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        const ssize_t sent = ::send(fd, bytes.data(), size_t(bytes.size()), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        bytes = bytes.sliced(sent);
+    }
+    return true;
+}
+
+QByteArray head(const char *statusLine, const QByteArray &fields = {})
+{
+    return QByteArray(statusLine) + "\r\n" + fields + "Connection: close\r\n\r\n";
+}
+
+QByteArray lengthField(qint64 length)
+{
+    return "Content-Length: " + QByteArray::number(length) + "\r\n";
+}
+
+QByteArray chunk(QByteArrayView bytes)
+{
+    return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes.toByteArray() + "\r\n";
+}
+}
+
+QByteArray HttpFixture::Request::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+bool HttpFixture::Request::hasHeader(const QByteArray &name) const
+{
+    return std::any_of(headers.begin(), headers.end(),
+                       [&name](const auto &field) { return field.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+HttpFixture::HttpFixture() : body_(patternBytes(kDefaultBodySize))
+{
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
+        ::listen(listenFd_, 16) != 0 ||
+        ::getsockname(listenFd_, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        throw std::runtime_error("test server: cannot listen on 127.0.0.1");
+    port_ = ntohs(address.sin_port);
+    acceptor_ = std::thread([this] { acceptLoop(); });
+}
+
+HttpFixture::~HttpFixture()
+{
+    stopping_ = true;
+    acceptor_.join();
+    {
+        std::lock_guard lock(mutex_);
+        for (const int fd : openFds_)
+            ::shutdown(fd, SHUT_RDWR);  // ends any send or wait at once
+    }
+    for (std::thread &connection : connections_)
+        connection.join();
+    ::close(listenFd_);
+}
+
+QString HttpFixture::path(Serve serve)
+{
+    for (const Route &route : kRoutes)
+        if (route.serve == serve)
+            return QString::fromLatin1(route.path);
+    return QStringLiteral("/unknown");
+}
+
+QString HttpFixture::url(Serve serve) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path(serve));
+}
+
+void HttpFixture::setBody(const QByteArray &body)
+{
+    std::lock_guard lock(mutex_);
+    body_ = body;
+}
+
+QByteArray HttpFixture::body() const
+{
+    std::lock_guard lock(mutex_);
+    return body_;
+}
+
+QByteArray HttpFixture::bytesSent(Serve serve) const
+{
+    const QByteArray all = body();
+    switch (serve) {
+    case Serve::WithLength:
+    case Serve::Chunked:
+    case Serve::CloseDelimited:
+    case Serve::LengthOver2GiB:
+    case Serve::LengthOverflow:
+    case Serve::RedirectChain:
+    case Serve::Slow:
+        return all;
+    case Serve::Truncated:
+    case Serve::ChunkedCut:
+    case Serve::ResetMidBody:
+        return all.left(all.size() / 2);
+    case Serve::BrokenChunked:
+        return all.left(1000);
+    case Serve::StallAfterBytes:
+        return all.left(kStallPrefix);
+    default:
+        return {};
+    }
+}
+
+std::vector<HttpFixture::Request> HttpFixture::requests() const
+{
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+quint16 HttpFixture::unusedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr *>(&address), length);
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    ::close(fd);  // bound but never listening: nothing answers there
+    return ntohs(address.sin_port);
+}
+
+void HttpFixture::acceptLoop()
+{
+    while (!stopping_) {
+        pollfd listening{listenFd_, POLLIN, 0};
+        if (::poll(&listening, 1, kPollStepMs) <= 0)
+            continue;
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        std::lock_guard lock(mutex_);
+        openFds_.push_back(fd);
+        connections_.emplace_back([this, fd] { serveConnection(fd); });
+    }
+}
+
+void HttpFixture::serveConnection(int fd)
+{
+    QByteArray received;
+    qsizetype end = -1;
+    while (end < 0 && received.size() < kMaxRequestHead && !stopping_) {
+        pollfd client{fd, POLLIN, 0};
+        if (::poll(&client, 1, kPollStepMs) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        received.append(buffer, n);
+        end = received.indexOf("\r\n\r\n");
+    }
+    if (end >= 0) {
+        Request request;
+        const QList<QByteArray> lines = received.left(end).split('\n');
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        request.method = requestLine.value(0);
+        request.path = requestLine.value(1);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines[i].indexOf(':');
+            if (colon > 0)
+                request.headers.emplace_back(lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed());
+        }
+        {
+            std::lock_guard lock(mutex_);
+            requests_.push_back(request);
+        }
+        respond(fd, request);
+    }
+    std::lock_guard lock(mutex_);
+    std::erase(openFds_, fd);
+    ::close(fd);
+}
+
+// Waits until the client closes the connection or the server stops. False
+// when the server is stopping.
+bool HttpFixture::waitUntilStopped(int fd)
+{
+    while (!stopping_) {
+        pollfd client{fd, POLLIN, 0};
+        if (::poll(&client, 1, kPollStepMs) > 0) {
+            char buffer[4096];
+            if (::recv(fd, buffer, sizeof buffer, 0) <= 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Closes the sending side and lets the client read everything before the
+// socket goes, so that no reset overtakes the last bytes.
+void HttpFixture::closeGracefully(int fd)
+{
+    ::shutdown(fd, SHUT_WR);
+    const auto deadline = std::chrono::steady_clock::now() + kLingerForPeer;
+    while (!stopping_ && std::chrono::steady_clock::now() < deadline) {
+        pollfd client{fd, POLLIN, 0};
+        if (::poll(&client, 1, kPollStepMs) > 0) {
+            char buffer[4096];
+            if (::recv(fd, buffer, sizeof buffer, 0) <= 0)
+                return;
+        }
+    }
+}
+
+void HttpFixture::respond(int fd, const Request &request)
+{
+    const QByteArray all = body();
+    const QByteArray half = all.left(all.size() / 2);
+    const QByteArray errorPage = "<html><body>Fehlerseite</body></html>";
+    const QString path = QString::fromLatin1(request.path);
+
+    if (path.startsWith(QLatin1String("/redirect/"))) {
+        const int hop = path.mid(10).toInt();
+        if (hop > 0)
+            sendAll(fd, head("HTTP/1.1 302 Found",
+                             "Location: /redirect/" + QByteArray::number(hop - 1) + "\r\n" + lengthField(0)));
+        else
+            sendAll(fd, head("HTTP/1.1 200 OK", lengthField(all.size())) + all);
+        closeGracefully(fd);
+        return;
+    }
+    const auto route = std::find_if(kRoutes.begin(), kRoutes.end(),
+                                    [&path](const Route &r) { return path == QLatin1String(r.path); });
+    if (route == kRoutes.end()) {
+        sendAll(fd, head("HTTP/1.1 404 Not Found", lengthField(errorPage.size())) + errorPage);
+        closeGracefully(fd);
+        return;
+    }
+
+    switch (route->serve) {
+    case Serve::WithLength:
+    case Serve::RedirectChain:
+        sendAll(fd, head("HTTP/1.1 200 OK", lengthField(all.size())) + all);
+        break;
+    case Serve::Chunked: {
+        QByteArray stream = head("HTTP/1.1 200 OK", "Transfer-Encoding: chunked\r\n");
+        static constexpr qsizetype kSizes[] = {1, 100, 1000, 4096, 17, 65536, 3};
+        for (qsizetype at = 0, i = 0; at < all.size(); ++i) {
+            const qsizetype n = std::min(kSizes[i % std::size(kSizes)], all.size() - at);
+            stream += chunk(QByteArrayView(all).sliced(at, n));
+            at += n;
+        }
+        sendAll(fd, stream + "0\r\n\r\n");
+        break;
+    }
+    case Serve::CloseDelimited:
+        sendAll(fd, head("HTTP/1.1 200 OK") + all);
+        break;
+    case Serve::LengthZero:
+        sendAll(fd, head("HTTP/1.1 200 OK", lengthField(0)));
+        break;
+    case Serve::EmptyChunked:
+        sendAll(fd, head("HTTP/1.1 200 OK", "Transfer-Encoding: chunked\r\n") + "0\r\n\r\n");
+        break;
+    case Serve::LengthEmpty:
+        sendAll(fd, head("HTTP/1.1 200 OK", "Content-Length: \r\n") + all);
+        break;
+    case Serve::LengthNotANumber:
+        sendAll(fd, head("HTTP/1.1 200 OK", "Content-Length: abc\r\n") + all);
+        break;
+    case Serve::LengthOver2GiB:
+        sendAll(fd, head("HTTP/1.1 200 OK", lengthField(3000000000LL)) + all);
+        break;
+    case Serve::LengthOverflow:
+        sendAll(fd, head("HTTP/1.1 200 OK", "Content-Length: 99999999999999999999999\r\n") + all);
+        break;
+    case Serve::NotFound:
+        sendAll(fd, head("HTTP/1.1 404 Not Found", lengthField(errorPage.size())) + errorPage);
+        break;
+    case Serve::ServerError:
+        sendAll(fd, head("HTTP/1.1 500 Internal Server Error", lengthField(errorPage.size())) + errorPage);
+        break;
+    case Serve::RedirectLoop:
+        sendAll(fd, head("HTTP/1.1 302 Found", "Location: " + request.path + "\r\n" + lengthField(0)));
+        break;
+    case Serve::RedirectNowhere:
+        sendAll(fd, head("HTTP/1.1 302 Found", lengthField(errorPage.size())) + errorPage);
+        break;
+    case Serve::Truncated:
+        sendAll(fd, head("HTTP/1.1 200 OK", lengthField(all.size())) + half);
+        break;
+    case Serve::BrokenChunked:
+        sendAll(fd, head("HTTP/1.1 200 OK", "Transfer-Encoding: chunked\r\n") + chunk(QByteArrayView(all).first(1000)) +
+                        "zz\r\nnot a chunk\r\n");
+        break;
+    case Serve::ChunkedCut:
+        sendAll(fd, head("HTTP/1.1 200 OK", "Transfer-Encoding: chunked\r\n") +
+                        QByteArray::number(all.size(), 16) + "\r\n" + half);
+        break;
+    case Serve::ResetMidBody: {
+        sendAll(fd, head("HTTP/1.1 200 OK", lengthField(all.size())) + half);
+        // Give the client time to read what was sent; then a hard reset.
+        pollfd client{fd, POLLIN, 0};
+        ::poll(&client, 1, 200);
+        const linger hard{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        return;
+    }
+    case Serve::StallAfterBytes:
+        sendAll(fd, head("HTTP/1.1 200 OK", lengthField(all.size())) + all.left(kStallPrefix));
+        waitUntilStopped(fd);
+        return;
+    case Serve::StallBeforeHead:
+        waitUntilStopped(fd);
+        return;
+    case Serve::Slow:
+        if (!sendAll(fd, head("HTTP/1.1 200 OK", lengthField(all.size()))))
+            return;
+        for (qsizetype at = 0; at < all.size() && !stopping_; at += kSlowPiece) {
+            if (!sendAll(fd, QByteArrayView(all).sliced(at, std::min(kSlowPiece, all.size() - at))))
+                return;
+            pollfd client{fd, POLLIN, 0};
+            if (::poll(&client, 1, kSlowPauseMs) > 0)
+                return;  // the client closed
+        }
+        break;
+    case Serve::EndlessHeaderLines: {
+        bool open = sendAll(fd, "HTTP/1.1 200 OK\r\n");
+        const QByteArray line = "X-Filler: " + QByteArray(100, 'a') + "\r\n";
+        for (qsizetype sent = 0; open && !stopping_ && sent < kEndlessLimit; sent += line.size())
+            open = sendAll(fd, line);
+        return;
+    }
+    case Serve::EndlessHeaderLine: {
+        bool open = sendAll(fd, "HTTP/1.1 200 OK\r\nX-Endless: ");
+        const QByteArray piece(4096, 'a');
+        for (qsizetype sent = 0; open && !stopping_ && sent < kEndlessLimit; sent += piece.size())
+            open = sendAll(fd, piece);
+        return;
+    }
+    }
+    closeGracefully(fd);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// A scripted HTTP/1.1 server on 127.0.0.1 for tests of the transfer
+// component. It runs on threads of its own with plain sockets, so it answers
+// whatever the test's event loop is doing. Every behaviour, good or faulty,
+// has a path of its own; each connection serves one request and closes.
+class HttpFixture {
+public:
+    enum class Serve {
+        WithLength,        // the body with its Content-Length
+        Chunked,           // the body in chunks of varying size
+        CloseDelimited,    // the body without a length, ended by closing
+        LengthZero,        // "Content-Length: 0", no body
+        EmptyChunked,      // a chunked body that is only its last chunk
+        LengthEmpty,       // "Content-Length:" with no value, then the body
+        LengthNotANumber,  // "Content-Length: abc", then the body
+        LengthOver2GiB,    // announces 3000000000 bytes, sends the body, closes
+        LengthOverflow,    // a length beyond 64 bits, then the body and close
+        NotFound,          // 404 with a body
+        ServerError,       // 500 with a body
+        RedirectChain,     // three 302 hops, then the body
+        RedirectLoop,      // a 302 to itself, for ever
+        RedirectNowhere,   // a 302 without Location
+        Truncated,         // announces the body, sends half of it, closes
+        BrokenChunked,     // a chunk size that is no hex number
+        ChunkedCut,        // closes in the middle of a chunk
+        ResetMidBody,      // sends half of the body, then resets the connection
+        StallAfterBytes,   // announces the body, sends kStallPrefix bytes, then nothing
+        StallBeforeHead,   // reads the request and never answers
+        Slow,              // the body at about 64 KiB/s
+        EndlessHeaderLines,  // header lines that never end
+        EndlessHeaderLine,   // one header line that never ends
+    };
+
+    struct Request {
+        QByteArray method;
+        QByteArray path;
+        std::vector<std::pair<QByteArray, QByteArray>> headers;
+        // The value of a header, case-insensitive; null when absent.
+        QByteArray header(const QByteArray &name) const;
+        bool hasHeader(const QByteArray &name) const;
+    };
+
+    static constexpr qsizetype kStallPrefix = 10000;
+    static constexpr qsizetype kDefaultBodySize = 100000;
+
+    // Starts listening on an ephemeral port with a pattern body.
+    HttpFixture();
+    ~HttpFixture();
+    HttpFixture(const HttpFixture &) = delete;
+    HttpFixture &operator=(const HttpFixture &) = delete;
+
+    quint16 port() const { return port_; }
+    QString url(Serve serve) const;
+    static QString path(Serve serve);
+
+    void setBody(const QByteArray &body);
+    QByteArray body() const;
+    // What a client may receive of the body before it breaks off (the whole
+    // body for the good cases).
+    QByteArray bytesSent(Serve serve) const;
+    std::vector<Request> requests() const;
+
+    // A port on 127.0.0.1 that nothing listens on.
+    static quint16 unusedPort();
+
+private:
+    void acceptLoop();
+    void serveConnection(int fd);
+    void respond(int fd, const Request &request);
+    bool waitUntilStopped(int fd);
+    void closeGracefully(int fd);
+
+    int listenFd_ = -1;
+    quint16 port_ = 0;
+    std::atomic<bool> stopping_{false};
+    mutable std::mutex mutex_;
+    QByteArray body_;
+    std::vector<Request> requests_;
+    std::vector<int> openFds_;
+    std::vector<std::thread> connections_;
+    std::thread acceptor_;
+};

@@ -1,0 +1,630 @@
+// The libcurl transfer component on its own, against the scripted server.
+#include "platform/body_buffer.h"
+#include "platform/curl_transfer.h"
+#include "platform/failure.h"
+#include "support/http_fixture.h"
+#include "support/patterns.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+using Serve = HttpFixture::Serve;
+using namespace std::chrono_literals;
+
+namespace {
+constexpr int kWaitMs = 15000;         // bounds every wait for an outcome
+constexpr int kSettleMs = 150;         // time for stray notifications to show up
+const QList<int> kPlainSequence{icHostResolvingHost, icHostResolved, icConnecting, icConnected,
+                                icRequesting,        icRequestSent,  icReceivingResponse,
+                                icResponseReceived,  icResponseCompleted};
+
+enum class Outcome { Complete, BodyBreaks, Refused };
+
+// What one request came to, read the way the download logic reads it: the
+// body inside the state-12 handler, and a failing GetChunk answered by Cancel.
+struct Run {
+    QList<int> states;
+    QByteArray body;
+    bool complete = false;
+    std::optional<QString> chunkFailure;
+    QString report;  // ResponseInfo on state 11
+    std::optional<QString> contentLength;
+
+    int endReports() const { return int(states.count(icDisconnected) + states.count(icError)); }
+};
+
+Run runToEnd(CurlTransfer &inet, const QString &url, const QString &operation = QStringLiteral("GET"))
+{
+    Run run;
+    bool done = false;
+    const QMetaObject::Connection connection = QObject::connect(&inet, &InternetTransfer::StateChanged, [&](int state) {
+        run.states << state;
+        if (state == icError)
+            run.report = inet.ResponseInfo();
+        if (state == icError || state == icDisconnected)
+            done = true;
+        if (state != icResponseCompleted)
+            return;
+        run.contentLength = inet.GetHeader(QStringLiteral("Content-Length"));
+        try {
+            for (QByteArray chunk; !(chunk = inet.GetChunk(1024)).isEmpty();) {
+                run.body += chunk;
+                QCoreApplication::processEvents();
+            }
+            run.complete = done = true;
+        } catch (const Failure &failure) {
+            run.chunkFailure = failure.description();
+            inet.Cancel();
+        }
+    });
+    inet.Execute(url, operation);
+    if (!QTest::qWaitFor([&] { return done; }, kWaitMs))
+        qWarning("the request did not end in time");
+    QTest::qWait(kSettleMs);
+    QObject::disconnect(connection);
+    return run;
+}
+
+// Records the states of the component as they arrive.
+struct StateLog {
+    explicit StateLog(InternetTransfer &inet)
+        : connection(QObject::connect(&inet, &InternetTransfer::StateChanged, [this](int s) { states << s; }))
+    {
+    }
+    ~StateLog() { QObject::disconnect(connection); }
+    QList<int> states;
+    QMetaObject::Connection connection;
+};
+}
+
+Q_DECLARE_METATYPE(Outcome)
+Q_DECLARE_METATYPE(HttpFixture::Serve)
+Q_DECLARE_METATYPE(BodyBuffer::End)
+
+class TestCurlTransfer : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<HttpFixture> server_;
+
+    QString refusedPortUrl() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/").arg(HttpFixture::unusedPort());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // Requests to the test server never go through a proxy.
+        qputenv("no_proxy", "127.0.0.1,localhost");
+        qputenv("NO_PROXY", "127.0.0.1,localhost");
+        server_ = std::make_unique<HttpFixture>();
+    }
+
+    void goodDownloadReportsEveryStateAndTheExactBytes()
+    {
+        CurlTransfer inet;
+        const qsizetype requestsBefore = qsizetype(server_->requests().size());
+        const Run run = runToEnd(inet, server_->url(Serve::WithLength));
+        QCOMPARE(run.states, kPlainSequence);
+        QVERIFY(run.complete);
+        QCOMPARE(run.body, server_->body());
+        QCOMPARE(run.contentLength, QString::number(server_->body().size()));
+        // After the end the body stays at its end.
+        QCOMPARE(inet.GetChunk(1024), QByteArray());
+
+        const std::vector<HttpFixture::Request> requests = server_->requests();
+        QCOMPARE(qsizetype(requests.size()), requestsBefore + 1);
+        const HttpFixture::Request &request = requests.back();
+        QCOMPARE(request.method, QByteArray("GET"));
+        QCOMPARE(request.path, HttpFixture::path(Serve::WithLength).toLatin1());
+        QCOMPARE(request.header("User-Agent"), QByteArray("Tobrin/1.00"));
+        QVERIFY(!request.hasHeader("Accept-Encoding"));  // the file holds the server's bytes
+    }
+
+    void everyOutcomeIsTruthful_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<QString>("cause");         // how the report or GetChunk's failure begins
+        QTest::addColumn<QByteArray>("sent");       // the body bytes the server sent
+        QTest::addColumn<bool>("exactPrefix");      // all sent bytes are handed out before the break
+        QTest::addColumn<QVariant>("contentLength");  // GetHeader on 12; invalid: absent
+
+        const HttpFixture &s = *server_;
+        const auto row = [&s](const char *name, Serve serve, Outcome outcome, const QString &cause = {},
+                              QVariant length = {}, int timeoutMs = 10000, bool exact = true) {
+            QTest::newRow(name) << s.url(serve) << timeoutMs << outcome << cause << s.bytesSent(serve) << exact
+                                << length;
+        };
+        const QString size = QString::number(s.body().size());
+        row("content length", Serve::WithLength, Outcome::Complete, {}, size);
+        row("chunked", Serve::Chunked, Outcome::Complete);
+        row("ended by close", Serve::CloseDelimited, Outcome::Complete);
+        row("content length 0", Serve::LengthZero, Outcome::Complete, {}, QStringLiteral("0"));
+        row("empty chunked body", Serve::EmptyChunked, Outcome::Complete);
+        row("length beyond 64 bits passes through", Serve::LengthOverflow, Outcome::Complete, {},
+            QStringLiteral("99999999999999999999999"));
+        row("redirect chain", Serve::RedirectChain, Outcome::Complete, {}, size);
+        row("slow sender within the time-out", Serve::Slow, Outcome::Complete, {}, size, 500);
+        row("over 2 GiB announced, fewer sent", Serve::LengthOver2GiB, Outcome::BodyBreaks,
+            QStringLiteral("Übertragung unvollständig: "), QStringLiteral("3000000000"));
+        row("body breaks off early", Serve::Truncated, Outcome::BodyBreaks,
+            QStringLiteral("Übertragung unvollständig: "), size);
+        row("chunked stream cut off", Serve::ChunkedCut, Outcome::BodyBreaks,
+            QStringLiteral("Übertragung unvollständig: "));
+        row("broken chunk size", Serve::BrokenChunked, Outcome::BodyBreaks,
+            QStringLiteral("Verbindung unterbrochen: "));
+        row("connection reset mid-body", Serve::ResetMidBody, Outcome::BodyBreaks,
+            QStringLiteral("Verbindung unterbrochen: "), size, 10000, false);
+        row("stall after some bytes", Serve::StallAfterBytes, Outcome::BodyBreaks,
+            QStringLiteral("Zeitüberschreitung: "), size, 500);
+        row("stall before the response", Serve::StallBeforeHead, Outcome::Refused,
+            QStringLiteral("Zeitüberschreitung: "), {}, 500);
+        row("empty content length", Serve::LengthEmpty, Outcome::Refused,
+            QStringLiteral("Ungültige Antwort des Servers: "));
+        row("content length not a number", Serve::LengthNotANumber, Outcome::Refused,
+            QStringLiteral("Ungültige Antwort des Servers: "));
+        row("404", Serve::NotFound, Outcome::Refused, QStringLiteral("HTTP-Fehler 404 Not Found"));
+        row("500", Serve::ServerError, Outcome::Refused, QStringLiteral("HTTP-Fehler 500 Internal Server Error"));
+        row("redirect loop", Serve::RedirectLoop, Outcome::Refused, QStringLiteral("Zu viele Weiterleitungen: "));
+        row("redirect without a target", Serve::RedirectNowhere, Outcome::Refused,
+            QStringLiteral("HTTP-Fehler 302 Found"));
+        row("endless header lines", Serve::EndlessHeaderLines, Outcome::Refused,
+            QStringLiteral("Antwortkopf zu groß"));
+        row("endless header line", Serve::EndlessHeaderLine, Outcome::Refused,
+            QStringLiteral("Antwortkopf zu groß"));
+
+        const auto refused = [](const char *name, const QString &url, const QString &cause) {
+            QTest::newRow(name) << url << 10000 << Outcome::Refused << cause << QByteArray() << true << QVariant();
+        };
+        refused("empty URL", QString(), QStringLiteral("Ungültige Adresse: "));
+        refused("malformed URL", QStringLiteral("http://exa mple.org/"), QStringLiteral("Ungültige Adresse: "));
+        refused("unsupported scheme", QStringLiteral("ftp://127.0.0.1/file"),
+                QStringLiteral("Protokoll nicht unterstützt: ftp"));
+        refused("nothing listens on the port", refusedPortUrl(),
+                QStringLiteral("Verbindung abgelehnt: Failed to connect to 127.0.0.1 port "));
+    }
+
+    void everyOutcomeIsTruthful()
+    {
+        QFETCH(QString, url);
+        QFETCH(int, timeoutMs);
+        QFETCH(Outcome, outcome);
+        QFETCH(QString, cause);
+        QFETCH(QByteArray, sent);
+        QFETCH(bool, exactPrefix);
+        QFETCH(QVariant, contentLength);
+
+        CurlTransfer inet;
+        inet.setRequestTimeout(std::chrono::milliseconds(timeoutMs));
+        const Run run = runToEnd(inet, url);
+
+        switch (outcome) {
+        case Outcome::Complete:
+            QVERIFY2(run.complete, qPrintable(run.chunkFailure.value_or(run.report)));
+            QCOMPARE(run.body, sent);
+            QCOMPARE(run.states.count(icResponseCompleted), 1);
+            QCOMPARE(run.states.last(), int(icResponseCompleted));  // nothing on its own after 12
+            break;
+        case Outcome::BodyBreaks:
+            QVERIFY(!run.complete);
+            QVERIFY(run.chunkFailure);
+            QVERIFY2(run.chunkFailure->startsWith(cause), qPrintable(*run.chunkFailure));
+            QVERIFY(sent.startsWith(run.body));
+            if (exactPrefix)
+                QCOMPARE(run.body.size(), sent.size());  // what came before the break is handed out
+            // The Cancel that follows is answered once, with the same report.
+            QCOMPARE(run.states.mid(run.states.indexOf(icResponseCompleted) + 1), QList<int>{icError});
+            QCOMPARE(run.report, *run.chunkFailure);
+            break;
+        case Outcome::Refused:
+            QVERIFY(!run.states.contains(icResponseCompleted));
+            QCOMPARE(run.states.count(icError), 1);
+            QCOMPARE(run.states.last(), int(icError));
+            QVERIFY2(run.report.startsWith(cause), qPrintable(run.report));
+            QVERIFY_THROWS_EXCEPTION(Failure, inet.GetChunk(1024));
+            QVERIFY(!inet.GetHeader(QStringLiteral("Content-Length")));
+            break;
+        }
+        if (outcome != Outcome::Refused)
+            QCOMPARE(run.contentLength, contentLength.isValid() ? std::optional(contentLength.toString())
+                                                                 : std::nullopt);
+        QVERIFY(run.endReports() <= 1);
+    }
+
+    void requestsThatCannotBeMadeReportOnlyTheirError_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("empty URL") << QString() << "GET" << "Ungültige Adresse: ";
+        QTest::newRow("unsupported scheme") << "ftp://127.0.0.1/x" << "GET" << "Protokoll nicht unterstützt: ftp";
+        QTest::newRow("scheme guessed as ftp") << "ftp.example.org/x" << "GET" << "Protokoll nicht unterstützt: ftp";
+        QTest::newRow("other operation") << server_->url(Serve::WithLength) << "POST"
+                                         << "Vorgang nicht unterstützt: POST";
+    }
+
+    void requestsThatCannotBeMadeReportOnlyTheirError()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, operation);
+        QFETCH(QString, cause);
+        CurlTransfer inet;
+        StateLog log(inet);
+        inet.Execute(url, operation);
+        QVERIFY(log.states.isEmpty());  // never at once
+        QTRY_COMPARE_WITH_TIMEOUT(log.states, QList<int>{icError}, kWaitMs);
+        QVERIFY2(inet.ResponseInfo().startsWith(cause), qPrintable(inet.ResponseInfo()));
+
+        // The component is free again.
+        const Run next = runToEnd(inet, server_->url(Serve::WithLength));
+        QVERIFY(next.complete);
+        QCOMPARE(next.body, server_->body());
+    }
+
+    void headersAreThoseOfTheFinalResponse_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QVariant>("value");  // invalid: absent
+        const QString length = QString::number(server_->body().size());
+        const QString direct = server_->url(Serve::WithLength);
+        QTest::newRow("exact case") << direct << "Content-Length" << QVariant(length);
+        QTest::newRow("lower case") << direct << "content-length" << QVariant(length);
+        QTest::newRow("mixed case") << direct << "CONTENT-length" << QVariant(length);
+        QTest::newRow("absent") << direct << "X-Missing" << QVariant();
+        QTest::newRow("not a redirect's") << server_->url(Serve::RedirectChain) << "Location" << QVariant();
+        QTest::newRow("chunked has no length") << server_->url(Serve::Chunked) << "Content-Length" << QVariant();
+        QTest::newRow("transfer coding") << server_->url(Serve::Chunked) << "transfer-encoding"
+                                         << QVariant(QStringLiteral("chunked"));
+    }
+
+    void headersAreThoseOfTheFinalResponse()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, name);
+        QFETCH(QVariant, value);
+        CurlTransfer inet;
+        QVERIFY(!inet.GetHeader(name));  // nothing before a response
+        std::optional<QString> seen;
+        bool completed = false;
+        connect(&inet, &InternetTransfer::StateChanged, this, [&](int state) {
+            if (state == icResponseCompleted) {
+                seen = inet.GetHeader(name);
+                completed = true;
+            }
+        });
+        inet.Execute(url, QStringLiteral("GET"));
+        QTRY_VERIFY_WITH_TIMEOUT(completed, kWaitMs);
+        QCOMPARE(seen, value.isValid() ? std::optional(value.toString()) : std::nullopt);
+        inet.Cancel();
+    }
+
+    void cancelBeforeTheResponseIsAnsweredOnce_data()
+    {
+        QTest::addColumn<int>("cancelAt");  // the state after which Cancel is called; 0: at once
+        QTest::newRow("right after Execute") << 0;
+        QTest::newRow("connecting") << int(icConnecting);
+        QTest::newRow("request sent, no answer") << int(icRequestSent);
+    }
+
+    void cancelBeforeTheResponseIsAnsweredOnce()
+    {
+        QFETCH(int, cancelAt);
+        CurlTransfer inet;
+        QList<int> states;
+        QElapsedTimer sinceCancel;
+        qsizetype countAtCancel = -1;
+        const auto cancel = [&] {
+            countAtCancel = states.size();
+            sinceCancel.start();
+            inet.Cancel();
+            QCOMPARE(states.size(), countAtCancel);  // never from inside Cancel
+            inet.Cancel();                          // a second one does nothing
+        };
+        connect(&inet, &InternetTransfer::StateChanged, this, [&](int state) {
+            states << state;
+            if (state == cancelAt)
+                cancel();
+        });
+        inet.Execute(server_->url(Serve::StallBeforeHead), QStringLiteral("GET"));
+        if (cancelAt == 0)
+            cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(states.contains(icDisconnected), kWaitMs);
+        QVERIFY(sinceCancel.elapsed() < 1000);
+        QTest::qWait(kSettleMs);
+        QCOMPARE(states.mid(countAtCancel), QList<int>{icDisconnected});
+        QVERIFY(inet.ResponseInfo().isEmpty());
+        QVERIFY_THROWS_EXCEPTION(Failure, inet.GetChunk(1024));
+    }
+
+    // The download logic's receive loop runs inside the 12 handler and an
+    // untick cancels from within it: GetChunk fails first, and the end report
+    // comes only once the handler has returned.
+    void cancelWhileReadingIsAnsweredAfterTheHandler()
+    {
+        CurlTransfer inet;
+        QList<int> states;
+        bool handlerRunning = false;
+        QByteArray body;
+        std::optional<QString> failure;
+        QList<int> statesWhileHandling;
+        connect(&inet, &InternetTransfer::StateChanged, this, [&](int state) {
+            states << state;
+            if (state != icResponseCompleted)
+                return;
+            handlerRunning = true;
+            body += inet.GetChunk(1024);
+            body += inet.GetChunk(1024);
+            const qsizetype before = states.size();
+            inet.Cancel();
+            inet.Cancel();
+            try {
+                body += inet.GetChunk(1024);
+            } catch (const Failure &f) {
+                failure = f.description();
+            }
+            QTest::qWait(300);  // events go on; the answer must still wait
+            statesWhileHandling = states.mid(before);
+            handlerRunning = false;
+        });
+        inet.Execute(server_->url(Serve::StallAfterBytes), QStringLiteral("GET"));
+        QTRY_VERIFY_WITH_TIMEOUT(states.contains(icDisconnected), kWaitMs);
+        QVERIFY(!handlerRunning);
+        QVERIFY(statesWhileHandling.isEmpty());
+        QVERIFY(failure);
+        QCOMPARE(body, server_->body().left(2048));
+        QTest::qWait(kSettleMs);
+        QCOMPARE(states.count(icDisconnected), 1);
+        QCOMPARE(states.last(), int(icDisconnected));
+        QVERIFY(!states.contains(icError));
+    }
+
+    void cancelAfterTheHandlerIsAnsweredAtOnce_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("readAll");
+        QTest::newRow("body not read") << server_->url(Serve::StallAfterBytes) << false;
+        QTest::newRow("empty chunk handed out") << server_->url(Serve::WithLength) << true;
+    }
+
+    void cancelAfterTheHandlerIsAnsweredAtOnce()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, readAll);
+        CurlTransfer inet;
+        StateLog log(inet);
+        if (readAll) {
+            QVERIFY(runToEnd(inet, url).complete);
+        } else {
+            inet.Execute(url, QStringLiteral("GET"));
+            QTRY_VERIFY_WITH_TIMEOUT(log.states.contains(icResponseCompleted), kWaitMs);
+        }
+        const qsizetype before = log.states.size();
+        inet.Cancel();
+        QCOMPARE(log.states.size(), before);  // queued, not from inside Cancel
+        QTRY_COMPARE_WITH_TIMEOUT(log.states.mid(before), QList<int>{icDisconnected}, kWaitMs);
+        inet.Cancel();
+        QTest::qWait(kSettleMs);
+        QCOMPARE(log.states.mid(before), QList<int>{icDisconnected});
+        QVERIFY_THROWS_EXCEPTION(Failure, inet.GetChunk(1024));
+    }
+
+    void cancelWhenIdleDoesNothing()
+    {
+        CurlTransfer inet;
+        StateLog log(inet);
+        inet.Cancel();
+        QTest::qWait(kSettleMs);
+        QVERIFY(log.states.isEmpty());
+
+        // Nor after a request has given its end report.
+        inet.Execute(refusedPortUrl(), QStringLiteral("GET"));
+        QTRY_VERIFY_WITH_TIMEOUT(log.states.contains(icError), kWaitMs);
+        const qsizetype before = log.states.size();
+        inet.Cancel();
+        QTest::qWait(kSettleMs);
+        QCOMPARE(log.states.size(), before);
+    }
+
+    void nothingOfAnEarlierRequestArrivesAfterExecute_data()
+    {
+        QTest::addColumn<QString>("firstUrl");
+        QTest::addColumn<int>("firstRun");
+        // How far the first request gets before the next Execute.
+        enum { Queued, UnderWay, Finished };
+        QTest::newRow("failure still queued") << refusedPortUrl() << int(Queued);
+        QTest::newRow("refusal still queued") << QString() << int(Queued);
+        QTest::newRow("stalled request") << server_->url(Serve::StallBeforeHead) << int(UnderWay);
+        QTest::newRow("stalled body") << server_->url(Serve::StallAfterBytes) << int(UnderWay);
+        QTest::newRow("finished download") << server_->url(Serve::WithLength) << int(Finished);
+    }
+
+    void nothingOfAnEarlierRequestArrivesAfterExecute()
+    {
+        QFETCH(QString, firstUrl);
+        QFETCH(int, firstRun);
+        CurlTransfer inet;
+        switch (firstRun) {
+        case 0:  // its reports, the end among them, are posted but not delivered
+            inet.Execute(firstUrl, QStringLiteral("GET"));
+            std::this_thread::sleep_for(200ms);
+            break;
+        case 1:  // under way, its end still to come
+            inet.Execute(firstUrl, QStringLiteral("GET"));
+            QTest::qWait(300);
+            break;
+        default:
+            QVERIFY(runToEnd(inet, firstUrl).complete);
+            break;
+        }
+        const Run second = runToEnd(inet, server_->url(Serve::WithLength));
+        QCOMPARE(second.states, kPlainSequence);
+        QVERIFY(second.complete);
+        QCOMPARE(second.body, server_->body());
+    }
+
+    // Time spent waiting for room in a full buffer is not a stall.
+    void aSlowReaderIsNoStall()
+    {
+        HttpFixture big;
+        big.setBody(patternBytes(qsizetype(12) << 20, 7));  // three times the buffer
+        CurlTransfer inet;
+        inet.setRequestTimeout(400ms);
+        QByteArray body;
+        bool complete = false;
+        std::optional<QString> failure;
+        connect(&inet, &InternetTransfer::StateChanged, this, [&](int state) {
+            if (state != icResponseCompleted)
+                return;
+            QTest::qWait(1500);  // the buffer fills up long before this ends
+            try {
+                for (QByteArray chunk; !(chunk = inet.GetChunk(1024)).isEmpty();)
+                    body += chunk;
+                complete = true;
+            } catch (const Failure &f) {
+                failure = f.description();
+            }
+        });
+        inet.Execute(big.url(Serve::WithLength), QStringLiteral("GET"));
+        QTRY_VERIFY_WITH_TIMEOUT(complete || failure, kWaitMs);
+        QVERIFY2(complete, qPrintable(failure.value_or(QString())));
+        QVERIFY(body == big.body());
+    }
+
+    void destructionEndsPromptly_data()
+    {
+        QTest::addColumn<Serve>("serve");
+        QTest::newRow("no answer") << Serve::StallBeforeHead;
+        QTest::newRow("stalled body") << Serve::StallAfterBytes;
+        QTest::newRow("full buffer, nobody reading") << Serve::WithLength;
+    }
+
+    void destructionEndsPromptly()
+    {
+        QFETCH(Serve, serve);
+        HttpFixture server;
+        server.setBody(patternBytes(qsizetype(12) << 20, 3));
+        auto inet = std::make_unique<CurlTransfer>();
+        StateLog log(*inet);
+        inet->Execute(server.url(serve), QStringLiteral("GET"));
+        QTRY_VERIFY_WITH_TIMEOUT(log.states.contains(icRequestSent), kWaitMs);
+        QTest::qWait(300);  // into the stall, or until the buffer is full
+        QElapsedTimer timer;
+        timer.start();
+        inet.reset();
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    void getChunkFailsWhenTheApplicationQuits()
+    {
+        CurlTransfer inet;
+        std::optional<QString> failure;
+        QByteArray body;
+        connect(&inet, &InternetTransfer::StateChanged, this, [&](int state) {
+            if (state != icResponseCompleted)
+                return;
+            QTimer::singleShot(300, qApp, [] { QCoreApplication::exit(0); });
+            try {
+                for (int i = 0; i < 1000; ++i)  // the body stalls long before
+                    body += inet.GetChunk(1024);
+            } catch (const Failure &f) {
+                failure = f.description();
+            }
+        });
+        QTimer::singleShot(0, this, [&] { inet.Execute(server_->url(Serve::StallAfterBytes), QStringLiteral("GET")); });
+        QTimer bound;  // ends the test if nothing else does
+        bound.setSingleShot(true);
+        connect(&bound, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        bound.start(kWaitMs);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(failure);
+        QCOMPARE(body, server_->body().left(HttpFixture::kStallPrefix));
+    }
+
+    // The ring between the threads keeps every byte in order, also when
+    // reads and writes of odd sizes wrap around its end, and hands out
+    // the bytes before a break before it reports the break.
+    void bodyBufferKeepsOrderAcrossItsEnd_data()
+    {
+        QTest::addColumn<qsizetype>("capacity");
+        QTest::addColumn<qsizetype>("writeSize");
+        QTest::addColumn<qsizetype>("readSize");
+        QTest::addColumn<BodyBuffer::End>("end");
+        QTest::newRow("small pieces") << qsizetype(1000) << qsizetype(7) << qsizetype(333) << BodyBuffer::End::Complete;
+        QTest::newRow("writes over capacity") << qsizetype(1000) << qsizetype(2500) << qsizetype(64)
+                                              << BodyBuffer::End::Complete;
+        QTest::newRow("reads over capacity") << qsizetype(1000) << qsizetype(999) << qsizetype(4096)
+                                             << BodyBuffer::End::Broken;
+        QTest::newRow("single bytes") << qsizetype(3) << qsizetype(1) << qsizetype(2) << BodyBuffer::End::Broken;
+    }
+
+    void bodyBufferKeepsOrderAcrossItsEnd()
+    {
+        QFETCH(qsizetype, capacity);
+        QFETCH(qsizetype, writeSize);
+        QFETCH(qsizetype, readSize);
+        QFETCH(BodyBuffer::End, end);
+        const QByteArray sent = patternBytes(100000, 11);
+        BodyBuffer buffer([] {}, capacity);
+        std::thread writer([&] {
+            for (qsizetype at = 0; at < sent.size(); at += writeSize)
+                buffer.write(sent.constData() + at, std::min(writeSize, sent.size() - at));
+            buffer.finish(end);
+        });
+        QByteArray received;
+        BodyBuffer::Taken taken{{}, BodyBuffer::End::Open};
+        QElapsedTimer bound;
+        bound.start();
+        do {
+            taken = buffer.take(readSize);
+            QVERIFY(taken.bytes.size() <= readSize);
+            received += taken.bytes;
+            if (taken.bytes.isEmpty())
+                std::this_thread::yield();
+        } while ((!taken.bytes.isEmpty() || taken.end == BodyBuffer::End::Open) && bound.elapsed() < kWaitMs);
+        writer.join();
+        QCOMPARE(taken.end, end);
+        QVERIFY(received == sent);
+    }
+
+    // A reader that found nothing is woken once, by the next bytes or the
+    // end, and not again for every further write.
+    void bodyBufferWakesAWaitingReaderOnce()
+    {
+        int wakes = 0;
+        BodyBuffer buffer([&wakes] { ++wakes; }, 100);
+        QCOMPARE(buffer.take(10).end, BodyBuffer::End::Open);
+        buffer.write("ab", 2);
+        buffer.write("cd", 2);
+        QCOMPARE(wakes, 1);
+        QCOMPARE(buffer.take(10).bytes, QByteArray("abcd"));
+        buffer.write("e", 1);
+        QCOMPARE(wakes, 1);  // nobody was waiting
+        QCOMPARE(buffer.take(10).bytes, QByteArray("e"));
+        QCOMPARE(buffer.take(10).end, BodyBuffer::End::Open);
+        buffer.finish(BodyBuffer::End::Complete);
+        QCOMPARE(wakes, 2);
+        QCOMPARE(buffer.take(10).end, BodyBuffer::End::Complete);
+    }
+
+    void abortingTheBodyBufferFreesAWaitingWriter()
+    {
+        BodyBuffer buffer([] {}, 10);
+        std::atomic<bool> written{true};
+        std::thread writer([&] { written = buffer.write(QByteArray(100, 'x').constData(), 100); });
+        QTest::qWait(100);  // the writer is stuck on a full buffer
+        buffer.abort();
+        writer.join();
+        QVERIFY(!written);
+        QCOMPARE(buffer.take(100).end, BodyBuffer::End::Aborted);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCurlTransfer)
+#include "tst_curl_transfer.moc"

@@ -1,0 +1,248 @@
+// Downloads end to end: the main window's download logic with the libcurl
+// transfer component, against the scripted server, in a scratch directory.
+#include "list/download_row.h"
+#include "list/list_handlers.h"
+#include "platform/curl_transfer.h"
+#include "platform/list_view.h"
+#include "support/http_fixture.h"
+#include "support/recording_messages.h"
+#include "support/work_dir.h"
+#include "transfer/status_texts.h"
+#include "window/varkel.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QtTest>
+
+using Serve = HttpFixture::Serve;
+using namespace std::chrono_literals;
+
+namespace {
+constexpr int kWaitMs = 20000;   // bounds every wait for a transfer's end
+constexpr int kSettleMs = 150;   // time for a late report to spoil the row
+
+enum class FileHolds { Nothing, Body, Empty };
+
+// The main window with the real transfer component, its messages recorded.
+struct HttpWindow {
+    explicit HttpWindow(std::chrono::milliseconds timeout = 5s)
+    {
+        auto curl = std::make_unique<CurlTransfer>();
+        curl->setRequestTimeout(timeout);
+        auto recorder = std::make_unique<RecordingMessages>();
+        messages = recorder.get();
+        window = std::make_unique<Varkel>(std::move(curl), std::move(recorder));
+        list = window->List();
+        QObject::connect(&window->Inet1(), &InternetTransfer::StateChanged, [this](int) { ++reports; });
+    }
+
+    RowId add(const QString &url)
+    {
+        window->listHandlers().AddDownload(url);
+        return *list->SelectedItem();
+    }
+    // Ticks or unticks the row's check box as a click does.
+    void click(RowId row, bool checked)
+    {
+        list->rows().setData(list->rows().index(list->Index(row) - 1, ColURL), checked ? Qt::Checked : Qt::Unchecked,
+                             Qt::CheckStateRole);
+    }
+    bool idle() const { return window->Inet1().Tag().isEmpty(); }
+    // Ticks the row and runs the events until its transfer is over: the row
+    // unticked and the slot free, and no late report left to change it.
+    bool download(RowId row)
+    {
+        click(row, true);
+        const bool ended = QTest::qWaitFor([&] { return !list->Checked(row) && idle(); }, kWaitMs);
+        QTest::qWait(kSettleMs);
+        return ended && !list->Checked(row) && idle();
+    }
+    QString cell(RowId row, int column) const { return list->SubItem(row, column); }
+
+    std::unique_ptr<Varkel> window;
+    ListView *list = nullptr;
+    RecordingMessages *messages = nullptr;
+    int reports = 0;  // state notifications of Inet1
+};
+}
+
+Q_DECLARE_METATYPE(FileHolds)
+
+class TestDownloadsHttp : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<HttpFixture> server_;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("no_proxy", "127.0.0.1,localhost");
+        qputenv("NO_PROXY", "127.0.0.1,localhost");
+        server_ = std::make_unique<HttpFixture>();
+    }
+
+    void downloadEndsAsTheUserSeesIt_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<QString>("status");  // the Status cell begins with this
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<FileHolds>("file");
+        QTest::addColumn<QByteArray>("bytes");  // what the file holds when it holds the body
+
+        const HttpFixture &s = *server_;
+        const QString unknown = StatusText::UnknownSize;
+        const QString length = QString::number(s.body().size());
+        const auto row = [&s](const char *name, Serve serve, const QString &status, const QString &size,
+                              FileHolds file, int timeoutMs = 5000) {
+            QTest::newRow(name) << s.url(serve) << timeoutMs << status << size << file << s.bytesSent(serve);
+        };
+        row("good download", Serve::WithLength, StatusText::Done, length, FileHolds::Body);
+        row("chunked", Serve::Chunked, StatusText::Done, unknown, FileHolds::Body);
+        row("content length 0", Serve::LengthZero, StatusText::Done, unknown, FileHolds::Empty);
+        row("no content length", Serve::CloseDelimited, StatusText::Done, unknown, FileHolds::Body);
+        row("empty body", Serve::EmptyChunked, StatusText::Done, unknown, FileHolds::Empty);
+        row("redirect chain", Serve::RedirectChain, StatusText::Done, length, FileHolds::Body);
+        row("empty content length", Serve::LengthEmpty, QStringLiteral("Ungültige Antwort des Servers: "), unknown,
+            FileHolds::Nothing);
+        row("content length not a number", Serve::LengthNotANumber, QStringLiteral("Ungültige Antwort des Servers: "),
+            unknown, FileHolds::Nothing);
+        row("content length beyond 64 bits", Serve::LengthOverflow, StatusText::ReceiveError + QStringLiteral(": "),
+            unknown, FileHolds::Nothing);
+        row("over 2 GiB announced, fewer sent", Serve::LengthOver2GiB, QStringLiteral("Übertragung unvollständig: "),
+            QStringLiteral("3000000000"), FileHolds::Body);
+        row("body breaks off early", Serve::Truncated, QStringLiteral("Übertragung unvollständig: "), length,
+            FileHolds::Body);
+        row("stall", Serve::StallAfterBytes, QStringLiteral("Zeitüberschreitung: "), length, FileHolds::Body, 500);
+        row("404", Serve::NotFound, QStringLiteral("HTTP-Fehler 404 Not Found"), unknown, FileHolds::Nothing);
+        row("500", Serve::ServerError, QStringLiteral("HTTP-Fehler 500 Internal Server Error"), unknown,
+            FileHolds::Nothing);
+
+        const auto refused = [&unknown](const char *name, const QString &url, const QString &status) {
+            QTest::newRow(name) << url << 5000 << status << unknown << FileHolds::Nothing << QByteArray();
+        };
+        refused("unreachable port", QStringLiteral("http://127.0.0.1:%1/file.bin").arg(HttpFixture::unusedPort()),
+                QStringLiteral("Verbindung abgelehnt: "));
+        refused("empty URL", QString(), QStringLiteral("Ungültige Adresse: "));
+        refused("unsupported scheme", QStringLiteral("ftp://127.0.0.1/file.bin"),
+                QStringLiteral("Protokoll nicht unterstützt: ftp"));
+    }
+
+    void downloadEndsAsTheUserSeesIt()
+    {
+        QFETCH(QString, url);
+        QFETCH(int, timeoutMs);
+        QFETCH(QString, status);
+        QFETCH(QString, size);
+        QFETCH(FileHolds, file);
+        QFETCH(QByteArray, bytes);
+
+        WorkDir dir;
+        HttpWindow w{std::chrono::milliseconds(timeoutMs)};
+        const RowId row = w.add(url);
+        const QString name = w.cell(row, ColName);
+        QVERIFY(w.download(row));
+
+        QVERIFY2(w.cell(row, ColStatus).startsWith(status), qPrintable(w.cell(row, ColStatus)));
+        QCOMPARE(w.cell(row, ColSize), size);
+        switch (file) {
+        case FileHolds::Nothing:
+            QCOMPARE(dir.files(), QStringList());
+            QCOMPARE(w.cell(row, ColProgress), QStringLiteral("0"));
+            break;
+        case FileHolds::Empty:
+        case FileHolds::Body:
+            QCOMPARE(dir.files(), QStringList{name});  // and no stray files
+            QVERIFY(dir.read(name) == (file == FileHolds::Empty ? QByteArray() : bytes));
+            QCOMPARE(w.cell(row, ColProgress), QString::number(bytes.size()));
+            break;
+        }
+        QVERIFY(w.messages->shown.isEmpty());
+
+        // The slot is free: a second tick starts a new transfer.
+        const int reportsBefore = w.reports;
+        QVERIFY(w.download(row));
+        QVERIFY(w.reports > reportsBefore);
+        QVERIFY2(w.cell(row, ColStatus).startsWith(status), qPrintable(w.cell(row, ColStatus)));
+    }
+
+    void aSecondDownloadCountsOnFromTheProgressShown()
+    {
+        WorkDir dir;
+        HttpWindow w;
+        const qsizetype requestsBefore = qsizetype(server_->requests().size());
+        const RowId row = w.add(server_->url(Serve::WithLength));
+        QVERIFY(w.download(row));
+        QVERIFY(w.download(row));
+        QCOMPARE(qsizetype(server_->requests().size()), requestsBefore + 2);
+        QCOMPARE(w.cell(row, ColStatus), StatusText::Done);
+        QCOMPARE(w.cell(row, ColProgress), QString::number(2 * server_->body().size()));
+        QVERIFY(dir.read(w.cell(row, ColName)) == server_->body());  // written anew, not appended
+    }
+
+    void untickWhileReceivingCancels()
+    {
+        WorkDir dir;
+        HttpWindow w;
+        const RowId row = w.add(server_->url(Serve::Slow));
+        // The receive loop runs inside the event processing, so the untick
+        // comes from a timer, as a click would come from the user.
+        QTimer untick;
+        bool unticked = false;
+        connect(&untick, &QTimer::timeout, this, [&] {
+            if (!unticked && w.cell(row, ColProgress) != QStringLiteral("0")) {
+                unticked = true;
+                w.click(row, false);
+            }
+        });
+        untick.start(10);
+        w.click(row, true);
+        QTRY_VERIFY_WITH_TIMEOUT(unticked && w.idle(), kWaitMs);
+        QTest::qWait(kSettleMs);
+
+        QCOMPARE(w.cell(row, ColStatus), StatusText::Disconnected);
+        QVERIFY(!w.list->Checked(row));
+        const QByteArray stored = dir.read(w.cell(row, ColName));
+        QVERIFY(stored.size() < server_->body().size());
+        QVERIFY(server_->body().startsWith(stored));
+        QCOMPARE(w.cell(row, ColProgress), QString::number(stored.size()));
+
+        // And the next tick runs a whole download.
+        const RowId other = w.add(server_->url(Serve::WithLength));
+        QVERIFY(w.download(other));
+        QCOMPARE(w.cell(other, ColStatus), StatusText::Done);
+    }
+
+    // The program ends when its window is closed, also while the receive loop
+    // waits for a stalled server.
+    void closingTheWindowDuringAStallEndsPromptly()
+    {
+        WorkDir dir;
+        auto w = std::make_unique<HttpWindow>();
+        w->window->show();
+        const RowId row = w->add(server_->url(Serve::StallAfterBytes));
+        QElapsedTimer sinceClose;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (!sinceClose.isValid() && w->cell(row, ColProgress) == QString::number(HttpFixture::kStallPrefix)) {
+                sinceClose.start();
+                w->window->close();
+            }
+        });
+        watch.start(10);
+        QTimer bound;  // ends the test if the close does not
+        bound.setSingleShot(true);
+        connect(&bound, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        bound.start(kWaitMs);
+        QTimer::singleShot(0, this, [&] { w->click(row, true); });
+
+        QCOMPARE(QCoreApplication::exec(), 0);
+        w.reset();
+        QVERIFY(sinceClose.isValid());
+        QVERIFY2(sinceClose.elapsed() < 1000, qPrintable(QString::number(sinceClose.elapsed())));
+    }
+};
+
+QTEST_MAIN(TestDownloadsHttp)
+#include "tst_downloads_http.moc"
