@@ -14,3 +14,9 @@ void EventYield::operator()()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     sinceLast_.restart();
 }
+
+void EventYield::waitForEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    sinceLast_.restart();
+}

@@ -11,6 +11,9 @@ public:
     explicit EventYield(std::chrono::microseconds interval = std::chrono::microseconds(0));
 
     void operator()();
+    // Sleeps until an event arrives and processes it: for waits on work that
+    // another thread finishes and then announces with a posted event.
+    void waitForEvents();
     void setInterval(std::chrono::microseconds interval) { interval_ = interval; }
 
 private:

@@ -2,9 +2,15 @@
 
 #include "platform/failure.h"
 
+#include <QCoreApplication>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -28,43 +34,105 @@ Failure fileFailure(const QString &name, int error)
 {
     return Failure(QStringLiteral("Datei „%1“: %2").arg(name, describeErrno(error)));
 }
+
+// Writes all of `bytes`; 0 or the errno of the failure.
+int writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    size_t left = size_t(bytes.size());
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += written;
+        left -= size_t(written);
+    }
+    return 0;
+}
 }
 
-class OutputFile::Impl {
+// Owns the descriptor and the thread that writes the queued blocks to it.
+class OutputFile::Writer {
 public:
-    int fd = -1;
-    QString name;
-    QByteArray buffer;
+    explicit Writer(int fd) : fd_(fd), thread_([this] { run(); }) {}
 
-    void flush()
+    ~Writer() { finish(); }
+
+    void push(QByteArray block)
     {
-        const char *data = buffer.constData();
-        qsizetype left = buffer.size();
-        while (left > 0) {
-            const ssize_t written = ::write(fd, data, size_t(left));
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                const int error = errno;
-                buffer.clear();
-                throw fileFailure(name, error);
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(block));
+        work_.notify_one();
+    }
+
+    std::optional<int> error() const
+    {
+        std::lock_guard lock(mutex_);
+        return error_;
+    }
+
+    bool backedUp() const
+    {
+        std::lock_guard lock(mutex_);
+        const bool behind = !error_ && int(queue_.size()) >= kMaxQueuedBlocks;
+        waiting_ = waiting_ || behind;
+        return behind;
+    }
+
+    // Writes what is queued, closes the descriptor; the first failure or 0.
+    int finish()
+    {
+        if (thread_.joinable()) {
+            {
+                std::lock_guard lock(mutex_);
+                stopping_ = true;
+                work_.notify_one();
             }
-            data += written;
-            left -= written;
+            thread_.join();
+            if (::close(fd_) != 0 && !error_)
+                error_ = errno;
         }
-        buffer.clear();
+        return error_.value_or(0);
     }
 
-    void release()
+private:
+    void run()
     {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-        buffer.clear();
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty())
+                return;
+            QByteArray block = std::move(queue_.front());
+            queue_.pop_front();
+            const bool failed = error_.has_value();
+            lock.unlock();
+            const int error = failed ? 0 : writeAll(fd_, block);
+            lock.lock();
+            if (error && !error_)
+                error_ = error;
+            if (waiting_) {
+                // Wakes an event-loop wait on the main thread.
+                waiting_ = false;
+                QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+            }
+        }
     }
+
+    const int fd_;
+    mutable std::mutex mutex_;
+    std::condition_variable work_;
+    std::deque<QByteArray> queue_;
+    std::optional<int> error_;
+    bool stopping_ = false;
+    mutable bool waiting_ = false;
+    std::thread thread_;
 };
 
-OutputFile::OutputFile() : impl_(std::make_unique<Impl>()) {}
+OutputFile::OutputFile() = default;
 
 OutputFile::~OutputFile()
 {
@@ -84,34 +152,36 @@ void OutputFile::open(const QString &name)
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         throw fileFailure(name, errno);
-    impl_->fd = fd;
-    impl_->name = name;
-    impl_->buffer.reserve(kBufferSize);
+    name_ = name;
+    block_.reserve(kBlockSize);
+    writer_ = std::make_unique<Writer>(fd);
 }
 
 void OutputFile::write(const QByteArray &bytes)
 {
-    if (impl_->fd < 0)
+    if (!writer_)
         throw Failure(QStringLiteral("Es ist keine Ausgabedatei geöffnet"));
-    impl_->buffer.append(bytes);
-    if (impl_->buffer.size() >= kBufferSize)
-        impl_->flush();
+    if (const std::optional<int> error = writer_->error())
+        throw fileFailure(name_, *error);
+    block_.append(bytes);
+    if (block_.size() >= kBlockSize) {
+        writer_->push(std::move(block_));
+        block_ = QByteArray();
+        block_.reserve(kBlockSize);
+    }
 }
 
 void OutputFile::close()
 {
-    if (impl_->fd < 0)
+    if (!writer_)
         return;
-    try {
-        impl_->flush();
-    } catch (...) {
-        impl_->release();
-        throw;
-    }
-    const int fd = impl_->fd;
-    impl_->fd = -1;
-    if (::close(fd) != 0)
-        throw fileFailure(impl_->name, errno);
+    if (!block_.isEmpty())
+        writer_->push(std::move(block_));
+    block_ = QByteArray();
+    const int error = writer_->finish();
+    writer_.reset();
+    if (error)
+        throw fileFailure(name_, error);
 }
 
 void OutputFile::closeQuietly() noexcept
@@ -119,11 +189,15 @@ void OutputFile::closeQuietly() noexcept
     try {
         close();
     } catch (...) {
-        impl_->release();
     }
 }
 
 bool OutputFile::isOpen() const
 {
-    return impl_->fd >= 0;
+    return writer_ != nullptr;
+}
+
+bool OutputFile::isBackedUp() const
+{
+    return writer_ && writer_->backedUp();
 }

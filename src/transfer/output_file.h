@@ -6,10 +6,18 @@
 
 // The single output-file slot: at most one file open at a time, named by a
 // plain file name in the working directory, replaced from its first byte.
-// Writes are collected in a buffer and handed to the operating system in
-// large blocks; close() hands over the rest and reports any failure.
+//
+// Writes are collected into large blocks that a writer thread of the slot
+// hands to the operating system, so a disk that stalls (the kernel
+// throttles writers when too much is waiting for the disk) never holds up
+// the window. A failure of the writer surfaces at the next write or at
+// close. At most kMaxQueuedBlocks wait for the writer: isBackedUp() tells
+// the caller to wait before writing more.
 class OutputFile {
 public:
+    static constexpr qsizetype kBlockSize = 1 << 20;
+    static constexpr int kMaxQueuedBlocks = 8;
+
     OutputFile();
     ~OutputFile();  // hands over what was written and closes
     OutputFile(const OutputFile &) = delete;
@@ -21,9 +29,13 @@ public:
     void closeQuietly() noexcept;            // for ends that report elsewhere
     bool isOpen() const;
 
-    static constexpr qsizetype kBufferSize = 1 << 20;
+    // True while the writer is behind. The writer then posts an event to the
+    // main thread once it has caught up, so an event-loop wait ends.
+    bool isBackedUp() const;
 
 private:
-    class Impl;
-    std::unique_ptr<Impl> impl_;
+    class Writer;
+    std::unique_ptr<Writer> writer_;
+    QString name_;
+    QByteArray block_;
 };

@@ -95,6 +95,10 @@ void Transfers::receive(RowId row)
             throw ComponentFailure(failure.description());
         }
         yield_();
+        // A disk slower than the network: wait for the writer with the
+        // window alive rather than letting buffered data pile up.
+        while (file_.isBackedUp() && !closing_)
+            yield_.waitForEvents();
         if (closing_) {
             file_.closeQuietly();
             return;
