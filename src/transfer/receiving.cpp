@@ -90,8 +90,10 @@ void Transfers::receive(RowId row)
         try {
             chunk = inet_.GetChunk(kChunkSize);
         } catch (const Failure &failure) {
-            if (closing_)
+            if (closing_) {
+                file_.closeQuietly();
                 return;
+            }
             throw ComponentFailure(failure.description());
         }
         yield_();
