@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <algorithm>
+#include <deque>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -28,6 +30,15 @@ constexpr int kWakeCode = 0x7b5e;
 struct BodyWait {
     QEventLoop loop;
     bool woken = false;
+};
+
+// What a transfer thread tells the owner's thread.
+struct Note {
+    enum class Kind { State, Completed, Ended, Exited, Wake };
+    Kind kind = Kind::Wake;
+    quint64 generation = 0;
+    int state = 0;
+    ResponseHead head;
 };
 }
 
@@ -53,6 +64,12 @@ struct CurlTransfer::State {
     void wakeReaders();
     void postEndReport(quint64 gen, const std::optional<QString> &failure);
 
+    // Any thread: queues a note and rings for its delivery. The note travels
+    // under this component's own lock rather than inside a Qt event, so that
+    // the hand-over is plain to see for a race checker.
+    void pushNote(Note note);
+    void deliverNote();
+
     // Arrivals from the transfer thread, on the owner's thread.
     void onState(quint64 gen, int state);
     void onCompleted(quint64 gen, const ResponseHead &head);
@@ -77,43 +94,27 @@ struct CurlTransfer::State {
     qsizetype blockPos = 0;
     QString responseInfo;
     std::vector<BodyWait *> waits;
+
+    std::mutex notesMutex;
+    std::deque<Note> notes;
 };
 
-// Posts the transfer thread's reports to the owner's thread, tagged with the
-// request's generation; stale ones are dropped on arrival.
+// Turns a transfer thread's reports into notes for the owner's thread,
+// tagged with the request's generation; stale ones are dropped on arrival.
 class CurlTransfer::State::Notifier : public RequestObserver {
 public:
     Notifier(State &state, quint64 generation) : state_(state), generation_(generation) {}
 
-    void stateReached(int value) override
-    {
-        post([value](State &state, quint64 gen) { state.onState(gen, value); });
-    }
+    void stateReached(int value) override { state_.pushNote({Note::Kind::State, generation_, value, {}}); }
     void responseCompleted(const ResponseHead &head) override
     {
-        post([head](State &state, quint64 gen) { state.onCompleted(gen, head); });
+        state_.pushNote({Note::Kind::Completed, generation_, 0, head});
     }
-    void requestEnded() override
-    {
-        post([](State &state, quint64 gen) { state.onEnded(gen); });
-    }
-    void threadExited()
-    {
-        post([](State &state, quint64) { state.reapExited(); });
-    }
+    void requestEnded() override { state_.pushNote({Note::Kind::Ended, generation_, 0, {}}); }
+    void threadExited() { state_.pushNote({Note::Kind::Exited, generation_, 0, {}}); }
 
 private:
-    template <typename Arrival>
-    void post(Arrival arrival)
-    {
-        // The owner outlives every transfer thread: its destructor joins them.
-        State *state = &state_;
-        QMetaObject::invokeMethod(
-            &state_.owner, [state, gen = generation_, arrival = std::move(arrival)] { arrival(*state, gen); },
-            Qt::QueuedConnection);
-    }
-
-    State &state_;
+    State &state_;  // outlives every transfer thread: the destructor joins them
     const quint64 generation_;
 };
 
@@ -130,11 +131,8 @@ void CurlTransfer::State::execute(const QString &url, const QString &operation)
     responseInfo.clear();
     wakeReaders();  // a GetChunk still waiting for the old body gives up
 
-    CurlTransfer *context = &owner;
-    State *self = this;
-    auto job = std::make_shared<CurlJob>(url.toUtf8(), timeout, [context, self] {
-        QMetaObject::invokeMethod(context, [self] { self->wakeReaders(); }, Qt::QueuedConnection);
-    });
+    auto job = std::make_shared<CurlJob>(url.toUtf8(), timeout,
+                                         [this] { pushNote({Note::Kind::Wake, 0, 0, {}}); });
     if (operation.compare(QLatin1String("GET"), Qt::CaseInsensitive) != 0)
         refuse(job, TransferErrors::unsupportedOperation(operation));
     else
@@ -197,6 +195,46 @@ void CurlTransfer::State::shutDown()
     for (Worker &worker : retired)
         worker.thread.join();
     retired.clear();
+}
+
+void CurlTransfer::State::pushNote(Note note)
+{
+    {
+        std::lock_guard lock(notesMutex);
+        notes.push_back(std::move(note));
+    }
+    // One delivery per note, so that a note also arrives while an earlier
+    // one's handler runs a nested event loop.
+    QMetaObject::invokeMethod(&owner, "deliverNote", Qt::QueuedConnection);
+}
+
+void CurlTransfer::State::deliverNote()
+{
+    Note note;
+    {
+        std::lock_guard lock(notesMutex);
+        if (notes.empty())
+            return;
+        note = std::move(notes.front());
+        notes.pop_front();
+    }
+    switch (note.kind) {
+    case Note::Kind::State:
+        onState(note.generation, note.state);
+        break;
+    case Note::Kind::Completed:
+        onCompleted(note.generation, note.head);
+        break;
+    case Note::Kind::Ended:
+        onEnded(note.generation);
+        break;
+    case Note::Kind::Exited:
+        reapExited();
+        break;
+    case Note::Kind::Wake:
+        wakeReaders();
+        break;
+    }
 }
 
 void CurlTransfer::State::onState(quint64 gen, int value)
@@ -335,6 +373,11 @@ CurlTransfer::CurlTransfer(QObject *parent) : InternetTransfer(parent), d_(std::
 CurlTransfer::~CurlTransfer()
 {
     d_->shutDown();
+}
+
+void CurlTransfer::deliverNote()
+{
+    d_->deliverNote();
 }
 
 void CurlTransfer::Execute(const QString &url, const QString &operation)
