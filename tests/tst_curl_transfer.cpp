@@ -186,6 +186,9 @@ private Q_SLOTS:
         refused("malformed URL", QStringLiteral("http://exa mple.org/"), QStringLiteral("Ungültige Adresse: "));
         refused("unsupported scheme", QStringLiteral("ftp://127.0.0.1/file"),
                 QStringLiteral("Protokoll nicht unterstützt: ftp"));
+        QString https = s.url(Serve::WithLength);
+        https.replace(0, 4, QStringLiteral("https"));
+        refused("TLS with a plain HTTP server", https, QStringLiteral("Sichere Verbindung fehlgeschlagen: "));
         refused("nothing listens on the port", refusedPortUrl(),
                 QStringLiteral("Verbindung abgelehnt: Failed to connect to 127.0.0.1 port "));
     }

@@ -233,8 +233,10 @@ void Request::recordOutcome(CURL *easy, CURLcode code)
 bool Request::stalled()
 {
     // The clock is reset whenever the server is heard from and after every
-    // wait for room in the body buffer, so a slow reader is no stall.
-    if (Clock::now() - lastByte_ < job_.timeout)
+    // wait for room in the body buffer, so a slow reader is no stall. A
+    // time-out of zero waits for ever (and libcurl's connect time-out of
+    // zero is its default).
+    if (job_.timeout.count() <= 0 || Clock::now() - lastByte_ < job_.timeout)
         return false;
     timedOut_ = true;
     return true;

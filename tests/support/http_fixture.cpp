@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <netinet/in.h>
@@ -224,6 +225,12 @@ void HttpFixture::serveConnection(int fd)
         if (n <= 0)
             break;
         received.append(buffer, n);
+        if (!std::isupper(static_cast<unsigned char>(received.front()))) {
+            // Not HTTP at all (a TLS handshake, say): refused as a plain server does.
+            sendAll(fd, head("HTTP/1.1 400 Bad Request", lengthField(0)));
+            closeGracefully(fd);
+            break;
+        }
         end = received.indexOf("\r\n\r\n");
     }
     if (end >= 0) {
