@@ -349,25 +349,38 @@ private Q_SLOTS:
     // The download logic's receive loop runs inside the 12 handler and an
     // untick cancels from within it: GetChunk fails first, and the end report
     // comes only once the handler has returned.
+    void cancelWhileReadingIsAnsweredAfterTheHandler_data()
+    {
+        QTest::addColumn<bool>("whileWaiting");  // GetChunk is waiting for a stalled body
+        QTest::newRow("between chunks") << false;
+        QTest::newRow("while GetChunk waits") << true;
+    }
+
     void cancelWhileReadingIsAnsweredAfterTheHandler()
     {
+        QFETCH(bool, whileWaiting);
         CurlTransfer inet;
         QList<int> states;
         bool handlerRunning = false;
         QByteArray body;
         std::optional<QString> failure;
         QList<int> statesWhileHandling;
+        const auto cancelTwice = [&] {
+            inet.Cancel();
+            inet.Cancel();
+        };
         connect(&inet, &InternetTransfer::StateChanged, this, [&](int state) {
             states << state;
             if (state != icResponseCompleted)
                 return;
             handlerRunning = true;
-            body += inet.GetChunk(1024);
-            body += inet.GetChunk(1024);
             const qsizetype before = states.size();
-            inet.Cancel();
-            inet.Cancel();
+            if (whileWaiting)
+                QTimer::singleShot(300, this, cancelTwice);  // after the stall's bytes are read
             try {
+                for (int i = 0; i < 2 || whileWaiting; ++i)
+                    body += inet.GetChunk(1024);
+                cancelTwice();
                 body += inet.GetChunk(1024);
             } catch (const Failure &f) {
                 failure = f.description();
@@ -381,7 +394,7 @@ private Q_SLOTS:
         QVERIFY(!handlerRunning);
         QVERIFY(statesWhileHandling.isEmpty());
         QVERIFY(failure);
-        QCOMPARE(body, server_->body().left(2048));
+        QCOMPARE(body, server_->body().left(whileWaiting ? HttpFixture::kStallPrefix : 2048));
         QTest::qWait(kSettleMs);
         QCOMPARE(states.count(icDisconnected), 1);
         QCOMPARE(states.last(), int(icDisconnected));
