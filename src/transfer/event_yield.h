@@ -8,6 +8,9 @@
 // download does not spend its time polling an idle event queue.
 class EventYield {
 public:
+    // The interval the program runs with.
+    static constexpr std::chrono::microseconds kProgramInterval{1000};
+
     explicit EventYield(std::chrono::microseconds interval = std::chrono::microseconds(0));
 
     void operator()();

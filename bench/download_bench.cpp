@@ -1,0 +1,223 @@
+// One download through the program's own window, as a user makes it: the
+// window is shown, a row is added for the URL and ticked, and the run ends
+// when the row says "Fertig". Everything in between (the real libcurl
+// component, the receive loop with its yield per chunk, the Progress cell,
+// the output file) is the program's own code.
+//
+// Prints one line of key=value pairs for scripts/bench:
+//   result seconds=… bytes=… progress=… peak_rss_kib=… start_rss_kib=…
+//          worst_lateness_ms=… timer_ticks=… yield_interval_us=… position=…
+//          rows=… file=…
+// seconds runs from the tick to "Fertig"; worst_lateness_ms is the longest a
+// 5 ms timer on the window's thread fired late during that time, which is
+// about how long a click would have waited.
+#include "list/download_row.h"
+#include "list/list_handlers.h"
+#include "platform/list_view.h"
+#include "transfer/event_yield.h"
+#include "transfer/transfers.h"
+#include "window/varkel.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QTextStream>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+
+namespace {
+constexpr int kTimerMs = 5;
+
+// A field of /proc/self/status in KiB (VmHWM, VmRSS), or -1.
+qint64 statusKib(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+[[noreturn]] void fail(const QString &why)
+{
+    std::fprintf(stderr, "download_bench: %s\n", qPrintable(why));
+    std::fflush(stderr);
+    std::_Exit(1);  // a run that went wrong leaves no half-closed window behind
+}
+
+std::optional<RowId> rowWithUrl(ListView &list, const QString &url)
+{
+    for (int position = 1; position <= list.Count(); ++position) {
+        const RowId row = list.Item(position);
+        if (list.Text(row) == url)
+            return row;
+    }
+    return std::nullopt;
+}
+
+// The worst lateness of a repeating timer: the longest gap between two
+// firings beyond the timer's interval.
+class LatenessProbe : public QObject {
+public:
+    LatenessProbe()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(kTimerMs);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            worstNs_ = std::max(worstNs_, now - last_ - qint64(kTimerMs) * 1000000);
+            last_ = now;
+            ++ticks_;
+        });
+    }
+    void start()
+    {
+        clock_.start();
+        last_ = 0;
+        timer_.start();
+    }
+    // Also counts the wait from the last firing up to now.
+    void stop()
+    {
+        const qint64 now = clock_.nsecsElapsed();
+        worstNs_ = std::max(worstNs_, now - last_ - qint64(kTimerMs) * 1000000);
+        timer_.stop();
+    }
+    double worstMs() const { return double(std::max<qint64>(worstNs_, 0)) / 1e6; }
+    int ticks() const { return ticks_; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 worstNs_ = 0;
+    int ticks_ = 0;
+};
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Downloads one URL through the window and prints the figures."));
+    parser.addHelpOption();
+    const QCommandLineOption urlOption(QStringLiteral("url"), QStringLiteral("The URL to download."),
+                                       QStringLiteral("url"));
+    const QCommandLineOption rowsOption(QStringLiteral("other-rows"),
+                                        QStringLiteral("Rows in the list besides the download."),
+                                        QStringLiteral("count"), QStringLiteral("0"));
+    const QCommandLineOption sortOption(QStringLiteral("sort-by-progress"),
+                                        QStringLiteral("Click the Progress header before the download."));
+    const QCommandLineOption intervalOption(
+        QStringLiteral("yield-interval-us"),
+        QStringLiteral("The receive loop's yield interval (default: the program's)."), QStringLiteral("us"),
+        QString::number(EventYield::kProgramInterval.count()));
+    const QCommandLineOption timeoutOption(QStringLiteral("timeout-s"),
+                                           QStringLiteral("Give up after this many seconds."),
+                                           QStringLiteral("seconds"), QStringLiteral("600"));
+    parser.addOptions({urlOption, rowsOption, sortOption, intervalOption, timeoutOption});
+    parser.process(app);
+
+    const QString url = parser.value(urlOption);
+    if (url.isEmpty())
+        fail(QStringLiteral("--url is required"));
+    bool ok = false;
+    const int otherRows = parser.value(rowsOption).toInt(&ok);
+    if (!ok || otherRows < 0)
+        fail(QStringLiteral("--other-rows wants a count"));
+    const qint64 intervalUs = parser.value(intervalOption).toLongLong(&ok);
+    if (!ok || intervalUs < 0)
+        fail(QStringLiteral("--yield-interval-us wants microseconds"));
+    const int timeoutS = parser.value(timeoutOption).toInt(&ok);
+    if (!ok || timeoutS <= 0)
+        fail(QStringLiteral("--timeout-s wants seconds"));
+
+    Varkel window;  // with the real transfer component and message boxes
+    window.transfers().yield().setInterval(std::chrono::microseconds(intervalUs));
+    window.show();
+    QElapsedTimer shown;
+    shown.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && shown.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+
+    ListView &list = *window.List();
+    ListHandlers &handlers = window.listHandlers();
+    const int half = otherRows / 2;
+    for (int i = 0; i < otherRows; ++i) {
+        if (i == half)
+            handlers.AddDownload(url);
+        handlers.AddDownload(QStringLiteral("http://127.0.0.1/other/row-%1.bin").arg(i, 4, 10, QLatin1Char('0')));
+    }
+    if (otherRows == 0)
+        handlers.AddDownload(url);
+    if (parser.isSet(sortOption))
+        Q_EMIT list.header()->sectionClicked(ColProgress);  // as a click on the header
+    QCoreApplication::processEvents();
+
+    const std::optional<RowId> row = rowWithUrl(list, url);
+    if (!row)
+        fail(QStringLiteral("the download's row is not in the list"));
+    const QString fileName = list.SubItem(*row, ColName);
+    list.scrollTo(list.rows().index(list.Index(*row) - 1, ColURL));  // the user watches the row
+    QCoreApplication::processEvents();
+
+    LatenessProbe probe;
+    QElapsedTimer clock;
+    double seconds = -1;
+    QObject::connect(&list.rows(), &QAbstractItemModel::dataChanged, &app, [&] {
+        if (seconds >= 0 || !list.Exists(*row))
+            return;
+        const QString status = list.SubItem(*row, ColStatus);
+        if (status == QLatin1String("Fertig")) {
+            seconds = double(clock.nsecsElapsed()) / 1e9;
+            probe.stop();
+            QCoreApplication::exit(0);
+        } else if (window.Inet1().Tag().isEmpty()) {
+            fail(QStringLiteral("the download ended with „%1“").arg(status));
+        }
+    });
+    QTimer::singleShot(std::chrono::seconds(timeoutS), &app,
+                       [&] { fail(QStringLiteral("no „Fertig“ after %1 s").arg(timeoutS)); });
+
+    const qint64 startRss = statusKib("VmRSS");
+    probe.start();
+    clock.start();
+    // A click on the row's check box.
+    list.rows().setData(list.rows().index(list.Index(*row) - 1, ColURL), Qt::Checked, Qt::CheckStateRole);
+    app.exec();
+    if (seconds < 0)
+        fail(QStringLiteral("the event loop ended before the download"));
+
+    const qint64 peakRss = statusKib("VmHWM");
+    const QString progress = list.SubItem(*row, ColProgress);
+    const qint64 bytes = QFileInfo(fileName).size();
+    QTextStream out(stdout);
+    out << "result"
+        << " seconds=" << QString::number(seconds, 'f', 6)
+        << " bytes=" << bytes
+        << " progress=" << progress
+        << " peak_rss_kib=" << peakRss
+        << " start_rss_kib=" << startRss
+        << " worst_lateness_ms=" << QString::number(probe.worstMs(), 'f', 3)
+        << " timer_ticks=" << probe.ticks()
+        << " yield_interval_us=" << intervalUs
+        << " position=" << list.Index(*row)
+        << " rows=" << list.Count()
+        << " file=" << fileName << '\n';
+    out.flush();
+    return 0;
+}
