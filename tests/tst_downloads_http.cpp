@@ -5,6 +5,7 @@
 #include "platform/curl_transfer.h"
 #include "platform/list_view.h"
 #include "support/http_fixture.h"
+#include "support/http_window.h"
 #include "support/recording_messages.h"
 #include "support/work_dir.h"
 #include "transfer/status_texts.h"
@@ -18,52 +19,11 @@ using Serve = HttpFixture::Serve;
 using namespace std::chrono_literals;
 
 namespace {
-constexpr int kWaitMs = 20000;   // bounds every wait for a transfer's end
-constexpr int kSettleMs = 150;   // time for a late report to spoil the row
+using HttpWindowWait::kSettleMs;
+using HttpWindowWait::kWaitMs;
 
 enum class FileHolds { Nothing, Body, Empty };
 
-// The main window with the real transfer component, its messages recorded.
-struct HttpWindow {
-    explicit HttpWindow(std::chrono::milliseconds timeout = 5s)
-    {
-        auto curl = std::make_unique<CurlTransfer>();
-        curl->setRequestTimeout(timeout);
-        auto recorder = std::make_unique<RecordingMessages>();
-        messages = recorder.get();
-        window = std::make_unique<Varkel>(std::move(curl), std::move(recorder));
-        list = window->List();
-        QObject::connect(&window->Inet1(), &InternetTransfer::StateChanged, [this](int) { ++reports; });
-    }
-
-    RowId add(const QString &url)
-    {
-        window->listHandlers().AddDownload(url);
-        return *list->SelectedItem();
-    }
-    // Ticks or unticks the row's check box as a click does.
-    void click(RowId row, bool checked)
-    {
-        list->rows().setData(list->rows().index(list->Index(row) - 1, ColURL), checked ? Qt::Checked : Qt::Unchecked,
-                             Qt::CheckStateRole);
-    }
-    bool idle() const { return window->Inet1().Tag().isEmpty(); }
-    // Ticks the row and runs the events until its transfer is over: the row
-    // unticked and the slot free, and no late report left to change it.
-    bool download(RowId row)
-    {
-        click(row, true);
-        const bool ended = QTest::qWaitFor([&] { return !list->Checked(row) && idle(); }, kWaitMs);
-        QTest::qWait(kSettleMs);
-        return ended && !list->Checked(row) && idle();
-    }
-    QString cell(RowId row, int column) const { return list->SubItem(row, column); }
-
-    std::unique_ptr<Varkel> window;
-    ListView *list = nullptr;
-    RecordingMessages *messages = nullptr;
-    int reports = 0;  // state notifications of Inet1
-};
 }
 
 Q_DECLARE_METATYPE(FileHolds)

@@ -5,6 +5,7 @@
 #include "list/list_handlers.h"
 #include "platform/curl_transfer.h"
 #include "support/http_fixture.h"
+#include "support/http_window.h"
 #include "support/recording_messages.h"
 #include "support/work_dir.h"
 #include "transfer/transfers.h"
@@ -16,36 +17,7 @@
 
 using Serve = HttpFixture::Serve;
 
-namespace {
-constexpr int kWaitMs = 20000;
-
-struct Window {
-    Window()
-    {
-        auto curl = std::make_unique<CurlTransfer>();
-        curl->setRequestTimeout(std::chrono::seconds(5));
-        auto recorder = std::make_unique<RecordingMessages>();
-        messages = recorder.get();
-        window = std::make_unique<Varkel>(std::move(curl), std::move(recorder));
-        list = window->List();
-    }
-    RowId add(const QString &url)
-    {
-        window->listHandlers().AddDownload(url);
-        return *list->SelectedItem();
-    }
-    void click(RowId row, bool checked)
-    {
-        list->rows().setData(list->rows().index(list->Index(row) - 1, ColURL), checked ? Qt::Checked : Qt::Unchecked,
-                             Qt::CheckStateRole);
-    }
-    QString tag() const { return window->Inet1().Tag(); }
-
-    std::unique_ptr<Varkel> window;
-    ListView *list = nullptr;
-    RecordingMessages *messages = nullptr;
-};
-}
+using HttpWindowWait::kWaitMs;
 
 class RowBindingHttpTest : public QObject {
     Q_OBJECT
@@ -65,7 +37,7 @@ private Q_SLOTS:
         QFETCH(QString, change);
         HttpFixture server;
         WorkDir dir;
-        Window w;
+        HttpWindow w;
         const QString url = server.url(Serve::Slow);
         const RowId above = w.add("http://127.0.0.1:1/a/above.bin");
         const RowId active = w.add(url);
@@ -90,7 +62,7 @@ private Q_SLOTS:
             }
         });
         w.click(active, true);
-        QTRY_VERIFY_WITH_TIMEOUT(w.tag().isEmpty(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(w.window->Inet1().Tag().isEmpty(), kWaitMs);
         QVERIFY(whileReceiving);
         QVERIFY(w.messages->shown.isEmpty());
         QVERIFY(!w.window->transfers().outputFileOpen());
@@ -116,7 +88,7 @@ private Q_SLOTS:
         // The slot is free: the next tick starts a new download.
         w.click(below, true);
         QTRY_VERIFY_WITH_TIMEOUT(w.list->SubItem(below, ColStatus) != QString("Wartet"), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(w.tag().isEmpty(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(w.window->Inet1().Tag().isEmpty(), kWaitMs);
     }
 };
 

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "list/download_row.h"
+#include "list/list_handlers.h"
+#include "platform/curl_transfer.h"
+#include "platform/list_view.h"
+#include "support/recording_messages.h"
+#include "window/varkel.h"
+
+#include <QtTest>
+#include <chrono>
+#include <memory>
+
+namespace HttpWindowWait {
+inline constexpr int kWaitMs = 20000;   // bounds every wait for a transfer's end
+inline constexpr int kSettleMs = 150;   // time for a late report to spoil the row
+}
+
+// The main window with the real transfer component, its messages recorded.
+struct HttpWindow {
+    explicit HttpWindow(std::chrono::milliseconds timeout = std::chrono::seconds(5))
+    {
+        auto curl = std::make_unique<CurlTransfer>();
+        curl->setRequestTimeout(timeout);
+        auto recorder = std::make_unique<RecordingMessages>();
+        messages = recorder.get();
+        window = std::make_unique<Varkel>(std::move(curl), std::move(recorder));
+        list = window->List();
+        QObject::connect(&window->Inet1(), &InternetTransfer::StateChanged, [this](int) { ++reports; });
+    }
+
+    RowId add(const QString &url)
+    {
+        window->listHandlers().AddDownload(url);
+        return *list->SelectedItem();
+    }
+    // Ticks or unticks the row's check box as a click does.
+    void click(RowId row, bool checked)
+    {
+        list->rows().setData(list->rows().index(list->Index(row) - 1, ColURL), checked ? Qt::Checked : Qt::Unchecked,
+                             Qt::CheckStateRole);
+    }
+    bool idle() const { return window->Inet1().Tag().isEmpty(); }
+    // Ticks the row and runs the events until its transfer is over: the row
+    // unticked and the slot free, and no late report left to change it.
+    bool download(RowId row)
+    {
+        click(row, true);
+        const bool ended = QTest::qWaitFor([&] { return !list->Checked(row) && idle(); }, HttpWindowWait::kWaitMs);
+        QTest::qWait(HttpWindowWait::kSettleMs);
+        return ended && !list->Checked(row) && idle();
+    }
+    QString cell(RowId row, int column) const { return list->SubItem(row, column); }
+
+    std::unique_ptr<Varkel> window;
+    ListView *list = nullptr;
+    RecordingMessages *messages = nullptr;
+    int reports = 0;  // state notifications of Inet1
+};
