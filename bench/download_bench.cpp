@@ -6,11 +6,12 @@
 //
 // Prints one line of key=value pairs for scripts/bench:
 //   result seconds=… bytes=… progress=… peak_rss_kib=… start_rss_kib=…
-//          worst_lateness_ms=… timer_ticks=… yield_interval_us=… position=…
-//          rows=… file=…
+//          worst_lateness_ms=… worst_at_s=… timer_ticks=… yield_interval_us=…
+//          main_cpu_s=… process_cpu_s=… position=… rows=… file=…
 // seconds runs from the tick to "Fertig"; worst_lateness_ms is the longest a
 // 5 ms timer on the window's thread fired late during that time, which is
-// about how long a click would have waited.
+// about how long a click would have waited. main_cpu_s is the CPU time of
+// the window's thread during the download, process_cpu_s that of all threads.
 #include "list/download_row.h"
 #include "list/list_handlers.h"
 #include "platform/list_view.h"
@@ -31,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <sys/resource.h>
 
 namespace {
 constexpr int kTimerMs = 5;
@@ -47,6 +49,15 @@ qint64 statusKib(const char *field)
             return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
+}
+
+// CPU seconds used, by the calling thread or by the whole process.
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 [[noreturn]] void fail(const QString &why)
@@ -75,9 +86,7 @@ public:
         timer_.setTimerType(Qt::PreciseTimer);
         timer_.setInterval(kTimerMs);
         connect(&timer_, &QTimer::timeout, this, [this] {
-            const qint64 now = clock_.nsecsElapsed();
-            worstNs_ = std::max(worstNs_, now - last_ - qint64(kTimerMs) * 1000000);
-            last_ = now;
+            note(clock_.nsecsElapsed());
             ++ticks_;
         });
     }
@@ -90,18 +99,30 @@ public:
     // Also counts the wait from the last firing up to now.
     void stop()
     {
-        const qint64 now = clock_.nsecsElapsed();
-        worstNs_ = std::max(worstNs_, now - last_ - qint64(kTimerMs) * 1000000);
+        note(clock_.nsecsElapsed());
         timer_.stop();
     }
     double worstMs() const { return double(std::max<qint64>(worstNs_, 0)) / 1e6; }
+    // When the worst wait began, in seconds from the start.
+    double worstAtSeconds() const { return double(worstAtNs_) / 1e9; }
     int ticks() const { return ticks_; }
 
 private:
+    void note(qint64 now)
+    {
+        const qint64 late = now - last_ - qint64(kTimerMs) * 1000000;
+        if (late > worstNs_) {
+            worstNs_ = late;
+            worstAtNs_ = last_;
+        }
+        last_ = now;
+    }
+
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 last_ = 0;
     qint64 worstNs_ = 0;
+    qint64 worstAtNs_ = 0;
     int ticks_ = 0;
 };
 }
@@ -194,6 +215,8 @@ int main(int argc, char *argv[])
                        [&] { fail(QStringLiteral("no „Fertig“ after %1 s").arg(timeoutS)); });
 
     const qint64 startRss = statusKib("VmRSS");
+    const double mainCpuBefore = cpuSeconds(RUSAGE_THREAD);
+    const double processCpuBefore = cpuSeconds(RUSAGE_SELF);
     probe.start();
     clock.start();
     // A click on the row's check box.
@@ -202,6 +225,8 @@ int main(int argc, char *argv[])
     if (seconds < 0)
         fail(QStringLiteral("the event loop ended before the download"));
 
+    const double mainCpu = cpuSeconds(RUSAGE_THREAD) - mainCpuBefore;
+    const double processCpu = cpuSeconds(RUSAGE_SELF) - processCpuBefore;
     const qint64 peakRss = statusKib("VmHWM");
     const QString progress = list.SubItem(*row, ColProgress);
     const qint64 bytes = QFileInfo(fileName).size();
@@ -213,8 +238,11 @@ int main(int argc, char *argv[])
         << " peak_rss_kib=" << peakRss
         << " start_rss_kib=" << startRss
         << " worst_lateness_ms=" << QString::number(probe.worstMs(), 'f', 3)
+        << " worst_at_s=" << QString::number(probe.worstAtSeconds(), 'f', 3)
         << " timer_ticks=" << probe.ticks()
         << " yield_interval_us=" << intervalUs
+        << " main_cpu_s=" << QString::number(mainCpu, 'f', 3)
+        << " process_cpu_s=" << QString::number(processCpu, 'f', 3)
         << " position=" << list.Index(*row)
         << " rows=" << list.Count()
         << " file=" << fileName << '\n';

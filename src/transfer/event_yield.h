@@ -8,8 +8,11 @@
 // download does not spend its time polling an idle event queue.
 class EventYield {
 public:
-    // The interval the program runs with.
-    static constexpr std::chrono::microseconds kProgramInterval{1000};
+    // The interval the program runs with. A turn of the event loop that
+    // repaints the row costs a few hundred microseconds: on a fast download,
+    // turns every 1, 2 and 4 ms took about 47, 34 and 25 % of the window
+    // thread's time, and a click waited at most about 2, 4 and 8 ms.
+    static constexpr std::chrono::microseconds kProgramInterval{2000};
 
     explicit EventYield(std::chrono::microseconds interval = std::chrono::microseconds(0));
 
