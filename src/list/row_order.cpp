@@ -1,5 +1,6 @@
 #include "list/row_order.h"
 
+#include "list/cell_numbers.h"
 #include "list/download_row.h"
 
 #include <QCollator>
@@ -8,6 +9,8 @@
 namespace {
 std::optional<double> numberIn(const QString &text)
 {
+    if (const std::optional<qint64> value = plainDecimal(text))
+        return double(*value);
     bool ok = false;
     const double value = text.toDouble(&ok);
     return ok ? std::optional<double>(value) : std::nullopt;

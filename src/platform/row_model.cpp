@@ -123,7 +123,7 @@ int RowModel::rowOf(RowId id) const
 void RowModel::setCell(int row, int column, const QString &text)
 {
     rows_[size_t(row)].cells[size_t(column)] = text;
-    markDirty(row);
+    markDirty(row, column, column);
     if (column == sortColumn_)
         keepInOrder(row);
 }
@@ -131,13 +131,13 @@ void RowModel::setCell(int row, int column, const QString &text)
 void RowModel::setChecked(int row, bool checked)
 {
     rows_[size_t(row)].checked = checked;
-    markDirty(row);
+    markDirty(row, ColURL, ColURL);
 }
 
 void RowModel::setGhosted(int row, bool ghosted)
 {
     rows_[size_t(row)].ghosted = ghosted;
-    markDirty(row);
+    markDirty(row, 0, kColumnCount - 1);
 }
 
 void RowModel::setSortColumn(int column)
@@ -228,10 +228,11 @@ void RowModel::resort()
     Q_EMIT positionsChanged();
 }
 
-void RowModel::markDirty(int row)
+void RowModel::markDirty(int row, int firstColumn, int lastColumn)
 {
-    dirtyTop_ = dirtyTop_ < 0 ? row : std::min(dirtyTop_, row);
-    dirtyBottom_ = std::max(dirtyBottom_, row);
+    const DirtySpan span{row, firstColumn, lastColumn};
+    if (std::find(dirty_.begin(), dirty_.end(), span) == dirty_.end())
+        dirty_.push_back(span);
     if (!flushScheduled_) {
         flushScheduled_ = true;
         QTimer::singleShot(0, this, &RowModel::flushDirty);
@@ -240,11 +241,18 @@ void RowModel::markDirty(int row)
 
 void RowModel::flushDirty()
 {
+    constexpr size_t kMostSpans = 32;  // beyond this, one change for everything
     flushScheduled_ = false;
-    const int last = rowCount() - 1;
-    const int top = dirtyTop_, bottom = std::min(dirtyBottom_, last);
-    dirtyTop_ = dirtyBottom_ = -1;
-    if (top < 0 || top > bottom)
+    std::vector<DirtySpan> spans;
+    spans.swap(dirty_);
+    const int rows = rowCount();
+    if (spans.size() > kMostSpans) {
+        if (rows > 0)
+            Q_EMIT dataChanged(index(0, 0), index(rows - 1, kColumnCount - 1));
         return;
-    Q_EMIT dataChanged(index(top, 0), index(bottom, kColumnCount - 1));
+    }
+    // Rows may have moved since; the view then lays out anew anyway.
+    for (const DirtySpan &span : spans)
+        if (span.row < rows)
+            Q_EMIT dataChanged(index(span.row, span.firstColumn), index(span.row, span.lastColumn));
 }

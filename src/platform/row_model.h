@@ -67,7 +67,7 @@ private:
     int sortedInsertPosition(const Row &row, int skip) const;
     void keepInOrder(int row);
     void resort();
-    void markDirty(int row);
+    void markDirty(int row, int firstColumn, int lastColumn);
     void flushDirty();
 
     std::vector<Row> rows_;
@@ -77,7 +77,12 @@ private:
     int sortColumn_ = 0;
     bool sorted_ = false;
     Compare compare_;
-    int dirtyTop_ = -1;
-    int dirtyBottom_ = -1;
+    // Changed cells, told to the view together: a cell at a time, since a
+    // change of a whole row repaints and re-measures all of it.
+    struct DirtySpan {
+        int row, firstColumn, lastColumn;
+        bool operator==(const DirtySpan &) const = default;
+    };
+    std::vector<DirtySpan> dirty_;
     bool flushScheduled_ = false;
 };

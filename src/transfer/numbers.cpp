@@ -1,5 +1,6 @@
 #include "transfer/numbers.h"
 
+#include "list/cell_numbers.h"
 #include "platform/failure.h"
 
 #include <QLocale>
@@ -7,22 +8,6 @@
 #include <limits>
 #include <optional>
 
-namespace {
-// Digits only, the form the program itself writes; nullopt otherwise or when
-// the value is too large for the fast path.
-std::optional<qint64> plainDigits(const QString &text)
-{
-    if (text.isEmpty() || text.size() > 18)
-        return std::nullopt;
-    qint64 value = 0;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-        value = value * 10 + (c.unicode() - '0');
-    }
-    return value;
-}
-}
 
 qint64 parseContentLength(const QString &text)
 {
@@ -35,7 +20,7 @@ qint64 parseContentLength(const QString &text)
 
 QString addToProgress(const QString &progress, qint64 bytes)
 {
-    if (const std::optional<qint64> value = plainDigits(progress))
+    if (const std::optional<qint64> value = plainDecimal(progress))
         return QString::number(*value + bytes);
     bool ok = false;
     const double value = QLocale::c().toDouble(progress.trimmed(), &ok);

@@ -82,6 +82,14 @@ public:
         return behind;
     }
 
+    bool busy() const
+    {
+        std::lock_guard lock(mutex_);
+        const bool busy = !error_ && (writing_ || !queue_.empty());
+        waiting_ = waiting_ || busy;
+        return busy;
+    }
+
     // Writes what is queued, closes the descriptor; the first failure or 0.
     int finish()
     {
@@ -109,9 +117,11 @@ private:
             QByteArray block = std::move(queue_.front());
             queue_.pop_front();
             const bool failed = error_.has_value();
+            writing_ = true;
             lock.unlock();
             const int error = failed ? 0 : writeAll(fd_, block);
             lock.lock();
+            writing_ = false;
             if (error && !error_)
                 error_ = error;
             if (waiting_) {
@@ -128,6 +138,7 @@ private:
     std::deque<QByteArray> queue_;
     std::optional<int> error_;
     bool stopping_ = false;
+    bool writing_ = false;
     mutable bool waiting_ = false;
     std::thread thread_;
 };
@@ -195,6 +206,19 @@ void OutputFile::closeQuietly() noexcept
 bool OutputFile::isOpen() const
 {
     return writer_ != nullptr;
+}
+
+void OutputFile::handOver()
+{
+    if (!writer_ || block_.isEmpty())
+        return;
+    writer_->push(std::move(block_));
+    block_ = QByteArray();
+}
+
+bool OutputFile::isWriting() const
+{
+    return writer_ && writer_->busy();
 }
 
 bool OutputFile::isBackedUp() const

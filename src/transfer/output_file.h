@@ -12,11 +12,12 @@
 // throttles writers when too much is waiting for the disk) never holds up
 // the window. A failure of the writer surfaces at the next write or at
 // close. At most kMaxQueuedBlocks wait for the writer: isBackedUp() tells
-// the caller to wait before writing more.
+// the caller to wait before writing more, and isWriting() lets it wait for
+// the writer to finish before it closes the file.
 class OutputFile {
 public:
     static constexpr qsizetype kBlockSize = 1 << 20;
-    static constexpr int kMaxQueuedBlocks = 8;
+    static constexpr int kMaxQueuedBlocks = 2;
 
     OutputFile();
     ~OutputFile();  // hands over what was written and closes
@@ -32,6 +33,11 @@ public:
     // True while the writer is behind. The writer then posts an event to the
     // main thread once it has caught up, so an event-loop wait ends.
     bool isBackedUp() const;
+    // Hands what has been collected to the writer.
+    void handOver();
+    // True while the writer has blocks left to write; it then posts an
+    // event to the main thread once it has written the next one.
+    bool isWriting() const;
 
 private:
     class Writer;

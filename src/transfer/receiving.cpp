@@ -98,8 +98,12 @@ void Transfers::receive(RowId row)
         }
         yield_();
         // A disk slower than the network: wait for the writer with the
-        // window alive rather than letting buffered data pile up.
-        while (file_.isBackedUp() && !closing_)
+        // window alive rather than letting buffered data pile up; after the
+        // last chunk, until it has written everything, so that closing the
+        // file does not hold up the window.
+        if (chunk.isEmpty())
+            file_.handOver();
+        while ((file_.isBackedUp() || (chunk.isEmpty() && file_.isWriting())) && !closing_)
             yield_.waitForEvents();
         if (closing_) {
             file_.closeQuietly();

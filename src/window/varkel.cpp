@@ -91,6 +91,7 @@ Varkel::Varkel(std::unique_ptr<InternetTransfer> inet, std::unique_ptr<MessageSi
     connect(list_, &ListView::ColumnClick, listHandlers_.get(), &ListHandlers::columnClick);
     connect(list_, &ListView::ItemCheck, transfers_.get(), &Transfers::itemCheck);
     connect(inet_.get(), &InternetTransfer::StateChanged, transfers_.get(), &Transfers::stateChanged);
+    transfers_->yield().setInterval(EventYield::kProgramInterval);
 
     resize(Twips::toPixels(Twips::kInnerWidth), Twips::toPixels(Twips::kInnerHeight));
 }

@@ -24,6 +24,9 @@ struct WindowFixture {
         messages = recorder.get();
         window = std::make_unique<Varkel>(std::move(scripted), std::move(recorder));
         list = window->List();
+        // Every yield processes events, so a test's posted action lands at
+        // the chunk it was posted for.
+        window->transfers().yield().setInterval(std::chrono::microseconds(0));
     }
 
     ListHandlers &handlers() { return window->listHandlers(); }
