@@ -1,0 +1,60 @@
+// The list's model keeps Qt's model contract through inserts, removals,
+// moves of single rows and re-sorts, checked by Qt's own model tester.
+#include "list/row_order.h"
+#include "platform/row_model.h"
+
+#include <QAbstractItemModelTester>
+#include <QRandomGenerator>
+#include <QtTest>
+
+class RowModelTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void keepsTheModelContractAndItsOrder()
+    {
+        RowModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setCompare(compareCells);
+        model.setSorted(true);
+        model.setSortColumn(ColProgress);
+        QRandomGenerator random(20261218);
+        std::vector<RowId> ids;
+        for (int step = 0; step < 400; ++step) {
+            const int action = random.bounded(5);
+            if (action <= 1 || model.rowCount() == 0) {
+                const RowId id = model.append(QStringLiteral("http://h/%1").arg(random.bounded(50)));
+                model.setCell(model.rowOf(id), ColProgress, QString::number(random.bounded(1000)));
+                ids.push_back(id);
+            } else if (action == 2) {
+                model.removeAt(int(random.bounded(model.rowCount())));
+            } else if (action == 3) {
+                const int row = int(random.bounded(model.rowCount()));
+                model.setCell(row, ColProgress, QString::number(random.bounded(1000)));
+            } else {
+                model.setSortColumn(int(random.bounded(kColumnCount)));
+            }
+            if (QTest::currentTestFailed())
+                return;
+            for (int row = 1; row < model.rowCount(); ++row)
+                QVERIFY2(compareCells(model.cell(row - 1, model.sortColumn()), model.cell(row, model.sortColumn()),
+                                      model.sortColumn()) <= 0,
+                         qPrintable(QStringLiteral("step %1: rows %2 and %3 out of order").arg(step).arg(row - 1).arg(row)));
+            for (int row = 0; row < model.rowCount(); ++row)
+                QCOMPARE(model.rowOf(model.idAt(row)), row);
+        }
+        QCoreApplication::processEvents();  // the deferred change notes
+    }
+
+    void removedRowsAreGone()
+    {
+        RowModel model;
+        const RowId a = model.append("a");
+        const RowId b = model.append("b");
+        model.removeAt(0);
+        QCOMPARE(model.rowOf(a), -1);
+        QCOMPARE(model.rowOf(b), 0);
+    }
+};
+
+QTEST_MAIN(RowModelTest)
+#include "tst_row_model.moc"
