@@ -545,7 +545,7 @@ private Q_SLOTS:
         connect(&inet, &InternetTransfer::StateChanged, this, [&](int state) {
             if (state != icResponseCompleted)
                 return;
-            QTimer::singleShot(300, qApp, [] { QCoreApplication::exit(0); });
+            QTimer::singleShot(300, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
             try {
                 for (int i = 0; i < 1000; ++i)  // the body stalls long before
                     body += inet.GetChunk(1024);
@@ -556,7 +556,7 @@ private Q_SLOTS:
         QTimer::singleShot(0, this, [&] { inet.Execute(server_->url(Serve::StallAfterBytes), QStringLiteral("GET")); });
         QTimer bound;  // ends the test if nothing else does
         bound.setSingleShot(true);
-        connect(&bound, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        connect(&bound, &QTimer::timeout, QCoreApplication::instance(), [] { QCoreApplication::exit(1); });
         bound.start(kWaitMs);
         QCOMPARE(QCoreApplication::exec(), 0);
         QVERIFY(failure);
