@@ -1,0 +1,519 @@
+// Faults met by a download through the main window with the libcurl
+// component: a full disk, an output file that cannot be written, a name that
+// is no file, servers that misbehave, and closing the window while a
+// download stalls. Every fault must end with a status that says what
+// happened, the slot free again, and the next tick starting a new transfer.
+#include "list/download_row.h"
+#include "list/list_handlers.h"
+#include "platform/curl_transfer.h"
+#include "platform/list_view.h"
+#include "support/http_fixture.h"
+#include "support/recording_messages.h"
+#include "support/soak_server.h"
+#include "transfer/status_texts.h"
+#include "transfer/transfers.h"
+#include "window/varkel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <csignal>
+#include <ctime>
+#include <cstdio>
+#include <linux/capability.h>
+#include <optional>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using Serve = HttpFixture::Serve;
+using namespace std::chrono_literals;
+
+namespace {
+constexpr int kWaitMs = 20000;  // bounds every wait for a transfer's end
+constexpr auto kTimeout = 3s;    // the component's request time-out in these tests
+constexpr const char *kChildUrl = "TOBRIN_FAULTS_CHILD_URL";
+
+// The main window with the libcurl component, its messages recorded.
+struct FaultWindow {
+    explicit FaultWindow(std::chrono::milliseconds timeout = kTimeout)
+    {
+        auto curl = std::make_unique<CurlTransfer>();
+        curl->setRequestTimeout(timeout);
+        auto recorder = std::make_unique<RecordingMessages>();
+        messages = recorder.get();
+        window = std::make_unique<Varkel>(std::move(curl), std::move(recorder));
+        list = window->List();
+    }
+
+    RowId add(const QString &url)
+    {
+        window->listHandlers().AddDownload(url);
+        return *list->SelectedItem();
+    }
+    // Ticks or unticks the row's check box as a click does.
+    void click(RowId row, bool checked)
+    {
+        list->rows().setData(list->rows().index(list->Index(row) - 1, ColURL), checked ? Qt::Checked : Qt::Unchecked,
+                             Qt::CheckStateRole);
+    }
+    // The end of an in-place edit of the row's URL, as the list reports it.
+    void edit(RowId row, const QString &url)
+    {
+        list->SetSelectedItem(row);
+        bool cancel = false;
+        Q_EMIT list->AfterLabelEdit(cancel, url);
+        if (!cancel)
+            list->SetText(row, url);
+    }
+    bool idle() const { return window->Inet1().Tag().isEmpty(); }
+    bool waitForEnd(RowId row, int ms = kWaitMs)
+    {
+        return QTest::qWaitFor([&] { return idle() && !list->Checked(row); }, ms);
+    }
+    QString status(RowId row) const { return list->SubItem(row, ColStatus); }
+
+    std::unique_ptr<Varkel> window;
+    ListView *list = nullptr;
+    RecordingMessages *messages = nullptr;
+};
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// After a fault: nothing ticked, no file open, and a tick on a good URL
+// starts a new transfer at once that stores its body whole.
+void verifySlotWorks(FaultWindow &f, HttpFixture &server)
+{
+    QVERIFY2(f.idle(), qPrintable(QStringLiteral("marker \"%1\"").arg(f.window->Inet1().Tag())));
+    QVERIFY(!f.window->transfers().outputFileOpen());
+    for (int position = 1; position <= f.list->Count(); ++position)
+        QVERIFY(!f.list->Checked(f.list->Item(position)));
+    QVERIFY2(f.messages->shown.isEmpty(), qPrintable(f.messages->shown.join(QLatin1Char('|'))));
+
+    const RowId good = f.add(server.url(Serve::WithLength));
+    f.click(good, true);
+    QCOMPARE(f.window->Inet1().Tag(), QString::number(f.list->Index(good)));
+    QVERIFY(f.waitForEnd(good));
+    QCOMPARE(f.status(good), StatusText::Done);
+    QCOMPARE(readFile(f.list->SubItem(good, ColName)), server.body());
+}
+
+// Lowers this thread's right to pass over file permissions, which root has,
+// for the object's lifetime: the output file is opened on this thread.
+class FilePermissionsApply {
+public:
+    FilePermissionsApply()
+    {
+        if (::syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        active_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~FilePermissionsApply()
+    {
+        if (active_)
+            ::syscall(SYS_capset, &header_, saved_);
+    }
+    FilePermissionsApply(const FilePermissionsApply &) = delete;
+    FilePermissionsApply &operator=(const FilePermissionsApply &) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool active_ = false;
+};
+
+// A limit on the size of the files this process writes; a write beyond it
+// fails with EFBIG, the signal that would end the process ignored.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, saved_.rlim_max};
+        active_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool active() const { return active_; }
+
+private:
+    rlimit saved_{};
+    void (*previousSignal_)(int) = SIG_DFL;
+    bool active_ = false;
+};
+
+// A scratch working folder, current while the object lives; optionally a
+// small file system of its own.
+class FaultDir {
+public:
+    FaultDir() : previous_(QDir::currentPath()) { QDir::setCurrent(dir_.path()); }
+    ~FaultDir()
+    {
+        QDir::setCurrent(previous_);
+        if (mounted_)
+            ::umount2(qPrintable(dir_.path()), MNT_DETACH);
+    }
+    FaultDir(const FaultDir &) = delete;
+    FaultDir &operator=(const FaultDir &) = delete;
+
+    // Mounts a file system of `bytes` here; false where mounting is not allowed.
+    bool mountSmall(qint64 bytes)
+    {
+        const QByteArray options = "size=" + QByteArray::number(bytes);
+        mounted_ = ::mount("tmpfs", qPrintable(dir_.path()), "tmpfs", 0, options.constData()) == 0;
+        if (mounted_)
+            QDir::setCurrent(dir_.path());  // into the new file system
+        return mounted_;
+    }
+    QString path() const { return dir_.path(); }
+    QString file(const QString &name) const { return QDir(dir_.path()).filePath(name); }
+    QStringList entries() const
+    {
+        return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+private:
+    QString previous_;
+    QTemporaryDir dir_;
+    bool mounted_ = false;
+};
+
+// Milliseconds on the system's monotonic clock, the same in every process.
+qint64 monotonicMs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The program as it runs for the user, in a child process: the window with
+// the real component, one row ticked for the given URL, and the window
+// closed from a timer once the download has stalled.
+int runClosingChild(int argc, char *argv[], const QString &url)
+{
+    QApplication app(argc, argv);
+    Varkel window;
+    window.show();
+    window.listHandlers().AddDownload(url);
+    ListView *list = window.List();
+    list->rows().setData(list->rows().index(0, ColURL), Qt::Checked, Qt::CheckStateRole);
+    QTimer::singleShot(300, &window, [&window] {
+        const bool busy = !window.Inet1().Tag().isEmpty();
+        std::printf("closing %lld %d\n", static_cast<long long>(monotonicMs()), int(busy));
+        std::fflush(stdout);
+        window.close();
+    });
+    return app.exec();
+}
+}
+
+class FaultsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<HttpFixture> server_;
+    std::unique_ptr<SoakServer> endless_;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("no_proxy", "127.0.0.1,localhost");
+        for (const char *proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
+            qunsetenv(proxy);
+        server_ = std::make_unique<HttpFixture>();
+        endless_ = std::make_unique<SoakServer>();
+    }
+    void cleanupTestCase()
+    {
+        endless_.reset();
+        server_.reset();
+    }
+
+    // Servers that break the exchange: the status names the cause, and
+    // whatever was stored is the start of what the server sent.
+    void serverFaults_data()
+    {
+        QTest::addColumn<Serve>("serve");
+        QTest::addColumn<QString>("cause");      // how the status starts
+        QTest::addColumn<bool>("bodyStarted");   // a response came, so a file may exist
+        QTest::newRow("endless header lines") << Serve::EndlessHeaderLines << "Antwortkopf zu groß" << false;
+        QTest::newRow("endless header line") << Serve::EndlessHeaderLine << "Antwortkopf zu groß" << false;
+        QTest::newRow("redirect loop") << Serve::RedirectLoop << "Zu viele Weiterleitungen" << false;
+        QTest::newRow("reset mid-body") << Serve::ResetMidBody << "Verbindung unterbrochen" << true;
+        QTest::newRow("truncated body") << Serve::Truncated << "Übertragung unvollständig" << true;
+        QTest::newRow("body stalls") << Serve::StallAfterBytes << "Zeitüberschreitung" << true;
+        QTest::newRow("no answer") << Serve::StallBeforeHead << "Zeitüberschreitung" << false;
+    }
+    void serverFaults()
+    {
+        QFETCH(Serve, serve);
+        QFETCH(QString, cause);
+        QFETCH(bool, bodyStarted);
+        FaultDir dir;
+        FaultWindow f;
+        const RowId row = f.add(server_->url(serve));
+        f.click(row, true);
+        QVERIFY(f.waitForEnd(row));
+        QVERIFY2(f.status(row).startsWith(cause), qPrintable(f.status(row)));
+        const QString name = f.list->SubItem(row, ColName);
+        if (bodyStarted) {
+            const QByteArray stored = readFile(dir.file(name));
+            QVERIFY2(server_->bytesSent(serve).startsWith(stored), qPrintable(QString::number(stored.size())));
+            QVERIFY(stored.size() < server_->body().size());
+        } else {
+            QCOMPARE(dir.entries(), QStringList());
+        }
+        verifySlotWorks(f, *server_);
+    }
+
+    // Unticking a body that never ends stops it at once, long before the
+    // request would time out. The untick comes from the event loop, as the
+    // user's click does, while the receive loop runs.
+    void endlessBodyEndsOnUntick()
+    {
+        FaultDir dir;
+        FaultWindow f(30s);
+        const RowId row = f.add(endless_->url(QStringLiteral("/d/endless.bin")));
+        QString statusAtUntick;
+        QTimer user;
+        connect(&user, &QTimer::timeout, this, [&] {
+            if (f.list->SubItem(row, ColProgress).toLongLong() < 300000)
+                return;
+            user.stop();
+            statusAtUntick = f.status(row);
+            f.click(row, false);
+        });
+        user.start(5);
+        f.click(row, true);
+        QVERIFY(QTest::qWaitFor([&] { return !user.isActive() && f.idle(); }, 5000));
+        QCOMPARE(statusAtUntick, StatusText::Receiving);
+        QCOMPARE(f.status(row), StatusText::Disconnected);
+        QVERIFY(!f.list->Checked(row));
+        const QByteArray stored = readFile(dir.file(QStringLiteral("d_endless.bin")));
+        QVERIFY(stored.size() >= 300000);
+        QCOMPARE(stored, SoakServer::bodyPrefix(stored.size()));
+        QVERIFY(stored.size() <= f.list->SubItem(row, ColProgress).toLongLong());
+        verifySlotWorks(f, *server_);
+    }
+
+    // A write that the disk refuses ends the download with the reason; what
+    // was written stays, and the next download works once there is room.
+    void diskFullWhileWriting_data()
+    {
+        QTest::addColumn<bool>("ownFileSystem");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("file size limit") << false << "Die Datei ist zu groß";
+        QTest::newRow("full file system") << true << "Kein Speicherplatz mehr auf dem Datenträger";
+    }
+    void diskFullWhileWriting()
+    {
+        QFETCH(bool, ownFileSystem);
+        QFETCH(QString, reason);
+        constexpr qint64 kRoom = 256 * 1024;
+        FaultDir dir;
+        if (ownFileSystem && !dir.mountSmall(kRoom))
+            QSKIP("mounting a small file system needs root");
+        FaultWindow f(30s);
+        const RowId row = f.add(endless_->url(QStringLiteral("/d/fill.bin")));
+        {
+            std::optional<FileSizeLimit> limit;
+            if (!ownFileSystem) {
+                limit.emplace(kRoom);
+                QVERIFY(limit->active());
+            }
+            f.click(row, true);
+            QVERIFY(f.waitForEnd(row));
+        }
+        const QString status = f.status(row);
+        QVERIFY2(status.startsWith(StatusText::ReceiveError) && status.contains(reason), qPrintable(status));
+        const QByteArray stored = readFile(dir.file(QStringLiteral("d_fill.bin")));
+        QVERIFY(stored.size() <= kRoom);
+        QCOMPARE(stored, SoakServer::bodyPrefix(stored.size()));
+        QFile::remove(dir.file(QStringLiteral("d_fill.bin")));
+        verifySlotWorks(f, *server_);
+    }
+
+    // An output file that may not be written: the status says so, and an
+    // existing file keeps what it held.
+    void outputNotWritable_data()
+    {
+        QTest::addColumn<bool>("folderReadOnly");
+        QTest::newRow("read-only file") << false;
+        QTest::newRow("read-only working folder") << true;
+    }
+    void outputNotWritable()
+    {
+        QFETCH(bool, folderReadOnly);
+        FaultDir dir;
+        FaultWindow f;
+        const RowId row = f.add(server_->url(Serve::WithLength));
+        const QString name = f.list->SubItem(row, ColName);
+        if (!folderReadOnly) {
+            QFile existing(dir.file(name));
+            QVERIFY(existing.open(QIODevice::WriteOnly));
+            existing.write("older content");
+            existing.close();
+            QVERIFY(existing.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        } else {
+            QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        }
+        const auto writable = qScopeGuard([&] {
+            QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        {
+            FilePermissionsApply asUser;
+            f.click(row, true);
+            QVERIFY(f.waitForEnd(row));
+        }
+        const QString status = f.status(row);
+        QVERIFY2(status.startsWith(StatusText::ReceiveError) && status.contains(QLatin1String("Zugriff verweigert")),
+                 qPrintable(status));
+        if (!folderReadOnly)
+            QCOMPARE(readFile(dir.file(name)), QByteArray("older content"));
+        else
+            QCOMPARE(dir.entries(), QStringList());
+        QFile::remove(dir.file(name));
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        verifySlotWorks(f, *server_);
+    }
+
+    // The Name cell decides the file when the response is complete; an edit
+    // of the running row can leave it empty or naming a folder.
+    void nameIsNoFile_data()
+    {
+        QTest::addColumn<QString>("editedUrl");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty") << "" << "Es ist kein Dateiname angegeben";
+        QTest::newRow("a folder") << "downloads" << "Der Name bezeichnet einen Ordner";
+        QTest::newRow("the parent folder") << ".." << "Der Name bezeichnet einen Ordner";
+        QTest::newRow("the folder itself") << "/." << "Der Name bezeichnet einen Ordner";
+    }
+    void nameIsNoFile()
+    {
+        QFETCH(QString, editedUrl);
+        QFETCH(QString, reason);
+        QTemporaryDir outer;
+        const QString work = QDir(outer.path()).filePath(QStringLiteral("work"));
+        QVERIFY(QDir(outer.path()).mkpath(QStringLiteral("work/downloads")));
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(work);
+        const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+
+        FaultWindow f;
+        const RowId row = f.add(server_->url(Serve::Slow));
+        f.click(row, true);
+        f.edit(row, editedUrl);  // before the response is complete
+        QVERIFY(f.waitForEnd(row));
+        const QString status = f.status(row);
+        QVERIFY2(status.startsWith(StatusText::ReceiveError) && status.contains(reason), qPrintable(status));
+        QCOMPARE(QDir(outer.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"work"});
+        QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"downloads"});
+        QVERIFY(QFileInfo(QDir(work).filePath(QStringLiteral("downloads"))).isDir());
+        verifySlotWorks(f, *server_);
+    }
+
+    // Closing the window while a download stalls ends it at once: the
+    // window goes within a second, however long the request would wait.
+    void closingTheWindowDuringAStall_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("body stalls") << server_->url(Serve::StallAfterBytes);
+        QTest::newRow("no answer") << server_->url(Serve::StallBeforeHead);
+        QTest::newRow("endless body") << endless_->url(QStringLiteral("/d/endless.bin"));
+    }
+    void closingTheWindowDuringAStall()
+    {
+        QFETCH(QString, url);
+        FaultDir dir;
+        auto f = std::make_unique<FaultWindow>(60s);
+        f->window->show();
+        const RowId row = f->add(url);
+        bool busyAtClose = false;
+        QElapsedTimer closing;
+        // As in the program: the event loop runs until the last window has
+        // closed; the click and the close come from it.
+        QTimer::singleShot(0, this, [&] { f->click(row, true); });
+        QTimer::singleShot(300, this, [&] {
+            busyAtClose = !f->idle();
+            closing.start();
+            f->window->close();
+        });
+        QTimer bound;
+        bound.setSingleShot(true);
+        connect(&bound, &QTimer::timeout, this, [] { QCoreApplication::exit(1); });
+        bound.start(kWaitMs);
+        const int code = QApplication::exec();
+        f.reset();
+        const qint64 elapsed = closing.elapsed();
+        QCOMPARE(code, 0);
+        QVERIFY(busyAtClose);
+        QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("closing took %1 ms").arg(elapsed)));
+    }
+
+    // The same with the program as the user runs it: the process ends
+    // within a second of the window's closing.
+    void closingTheWindowEndsTheProgram_data() { closingTheWindowDuringAStall_data(); }
+    void closingTheWindowEndsTheProgram()
+    {
+        QFETCH(QString, url);
+#if defined(__SANITIZE_THREAD__)
+        // QProcess starts the child with a vfork-like clone, after which
+        // ThreadSanitizer takes this process for the child and ends it.
+        QSKIP("ThreadSanitizer cannot follow QProcess's start in a process with threads");
+#endif
+        FaultDir dir;
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kChildUrl), url);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        qint64 finishedAt = -1;  // on the monotonic clock that the child reports on too
+        connect(&child, &QProcess::finished, this, [&finishedAt] { finishedAt = monotonicMs(); });
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        QVERIFY(QTest::qWaitFor([&] { return child.canReadLine() || child.state() == QProcess::NotRunning; }, kWaitMs));
+        const QList<QByteArray> line = child.readLine().trimmed().split(' ');
+        QCOMPARE(line.value(0), QByteArray("closing"));
+        QCOMPARE(line.value(2), QByteArray("1"));  // the download was under way
+        const bool ended = QTest::qWaitFor([&] { return finishedAt >= 0; }, kWaitMs);
+        if (!ended)
+            child.kill();
+        const qint64 elapsed = finishedAt - line.value(1).toLongLong();
+        QVERIFY2(ended && elapsed < 1000,
+                 qPrintable(QStringLiteral("the program ran on for %1 ms after its window closed").arg(elapsed)));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    if (const QString url = qEnvironmentVariable(kChildUrl); !url.isEmpty())
+        return runClosingChild(argc, argv, url);
+    QApplication app(argc, argv);
+    FaultsTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_faults.moc"
