@@ -14,10 +14,9 @@ tobrin_use_sanitizer() {
     address)
       build_dir="${TOBRIN_ROOT}/build-asan"
       # halt_on_error makes the first report end the test with a failure;
-      # leaks count as reports too, except the ones listed in lsan.supp.
+      # leaks count as reports too.
       export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:exitcode=23:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:detect_odr_violation=2"
       export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=24"
-      export LSAN_OPTIONS="suppressions=${TOBRIN_SANITIZER_DIR}/lsan.supp:print_suppressions=0"
       ;;
     thread)
       build_dir="${TOBRIN_ROOT}/build-tsan"
