@@ -54,6 +54,8 @@ bool RowModel::setData(const QModelIndex &index, const QVariant &value, int role
     if (!index.isValid() || index.column() != ColURL || role != Qt::CheckStateRole)
         return false;
     const bool checked = value.toInt() == Qt::Checked;
+    if (checked == rows_[size_t(index.row())].checked)
+        return true;  // no change: nothing to report
     const RowId id = idAt(index.row());
     setChecked(index.row(), checked);
     Q_EMIT userChecked(id);

@@ -2,7 +2,7 @@
 
 #include "platform/failure.h"
 
-#include <QCoreApplication>
+#include <QAbstractEventDispatcher>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -57,7 +57,9 @@ int writeAll(int fd, const QByteArray &bytes)
 // Owns the descriptor and the thread that writes the queued blocks to it.
 class OutputFile::Writer {
 public:
-    explicit Writer(int fd) : fd_(fd), thread_([this] { run(); }) {}
+    // `waker` is the main thread's event dispatcher: its wakeUp() may be
+    // called from any thread and allocates nothing.
+    Writer(int fd, QAbstractEventDispatcher *waker) : fd_(fd), waker_(waker), thread_([this] { run(); }) {}
 
     ~Writer() { finish(); }
 
@@ -125,14 +127,16 @@ private:
             if (error && !error_)
                 error_ = error;
             if (waiting_) {
-                // Wakes an event-loop wait on the main thread.
+                // Ends an event-loop wait on the main thread.
                 waiting_ = false;
-                QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+                if (waker_)
+                    waker_->wakeUp();
             }
         }
     }
 
     const int fd_;
+    QAbstractEventDispatcher *const waker_;
     mutable std::mutex mutex_;
     std::condition_variable work_;
     std::deque<QByteArray> queue_;
@@ -165,7 +169,7 @@ void OutputFile::open(const QString &name)
         throw fileFailure(name, errno);
     name_ = name;
     block_.reserve(kBlockSize);
-    writer_ = std::make_unique<Writer>(fd);
+    writer_ = std::make_unique<Writer>(fd, QAbstractEventDispatcher::instance());
 }
 
 void OutputFile::write(const QByteArray &bytes)

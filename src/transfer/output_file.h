@@ -30,13 +30,13 @@ public:
     void closeQuietly() noexcept;            // for ends that report elsewhere
     bool isOpen() const;
 
-    // True while the writer is behind. The writer then posts an event to the
-    // main thread once it has caught up, so an event-loop wait ends.
+    // True while the writer is behind. The writer then wakes the main
+    // thread's event loop once it has caught up, so an event-loop wait ends.
     bool isBackedUp() const;
     // Hands what has been collected to the writer.
     void handOver();
-    // True while the writer has blocks left to write; it then posts an
-    // event to the main thread once it has written the next one.
+    // True while the writer has blocks left to write; it then wakes the
+    // main thread's event loop once it has written the next one.
     bool isWriting() const;
 
 private:
