@@ -17,7 +17,7 @@ enum Column : int {
 };
 inline constexpr int kColumnCount = 7;
 
-struct ColumnSpec {
+struct ColumnLayout {
     const char *key;
     QString header;
     int widthHimetric;  // as the list stores it
@@ -25,9 +25,9 @@ struct ColumnSpec {
     bool numeric;       // sorts by value rather than as text
 };
 
-inline const std::array<ColumnSpec, kColumnCount> &columnSpecs()
+inline const std::array<ColumnLayout, kColumnCount> &columnLayouts()
 {
-    static const std::array<ColumnSpec, kColumnCount> specs{{
+    static const std::array<ColumnLayout, kColumnCount> layouts{{
         {"URL", QStringLiteral("URL"), 7056, Qt::AlignLeft, false},
         {"Name", QStringLiteral("Name"), 5292, Qt::AlignLeft, false},
         {"Size", QStringLiteral("Größe"), 2469, Qt::AlignRight, true},
@@ -36,7 +36,7 @@ inline const std::array<ColumnSpec, kColumnCount> &columnSpecs()
         {"Priority", QStringLiteral("Priorität"), 1411, Qt::AlignRight, true},
         {"CPS", QStringLiteral("CPS"), 1411, Qt::AlignRight, true},
     }};
-    return specs;
+    return layouts;
 }
 
 // Texts a new row starts with (the URL and name come from the caller).

@@ -30,7 +30,7 @@ const QCollator &textCollator()
 
 int compareCells(const QString &a, const QString &b, int column)
 {
-    if (column >= 0 && column < kColumnCount && columnSpecs()[size_t(column)].numeric) {
+    if (column >= 0 && column < kColumnCount && columnLayouts()[size_t(column)].numeric) {
         const std::optional<double> x = numberIn(a), y = numberIn(b);
         if (x && y)
             return *x < *y ? -1 : (*y < *x ? 1 : 0);

@@ -37,7 +37,7 @@ QVariant RowModel::data(const QModelIndex &index, int role) const
             return row.checked ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(columnSpecs()[size_t(index.column())].alignment | Qt::AlignVCenter);
+        return QVariant::fromValue(columnLayouts()[size_t(index.column())].alignment | Qt::AlignVCenter);
     case Qt::ForegroundRole:
         if (row.ghosted)
             return QBrush(QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text));
@@ -66,13 +66,13 @@ QVariant RowModel::headerData(int section, Qt::Orientation orientation, int role
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount)
         return {};
-    const ColumnSpec &spec = columnSpecs()[size_t(section)];
+    const ColumnLayout &column = columnLayouts()[size_t(section)];
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return spec.header;
+        return column.header;
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(spec.alignment | Qt::AlignVCenter);
+        return QVariant::fromValue(column.alignment | Qt::AlignVCenter);
     default:
         return {};
     }

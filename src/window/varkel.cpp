@@ -108,8 +108,8 @@ void Varkel::setUpList()
     list_->SetSortKey(ColURL);
     QHeaderView *header = list_->header();
     for (int column = 0; column < kColumnCount; ++column) {
-        const ColumnSpec &spec = columnSpecs()[size_t(column)];
-        header->resizeSection(column, Twips::toPixels(Twips::fromHimetric(spec.widthHimetric)));
+        const ColumnLayout &layout = columnLayouts()[size_t(column)];
+        header->resizeSection(column, Twips::toPixels(Twips::fromHimetric(layout.widthHimetric)));
     }
 }
 
