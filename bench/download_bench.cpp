@@ -14,7 +14,7 @@
 // the window's thread during the download, process_cpu_s that of all threads.
 #include "list/download_row.h"
 #include "list/list_handlers.h"
-#include "platform/list_view.h"
+#include "platform/listview/list_view.h"
 #include "transfer/event_yield.h"
 #include "transfer/transfers.h"
 #include "window/varkel.h"

@@ -1,7 +1,7 @@
 // The libcurl transfer component on its own, against the scripted server.
-#include "platform/body_buffer.h"
-#include "platform/curl_transfer.h"
-#include "platform/failure.h"
+#include "platform/curl/body_buffer.h"
+#include "platform/curl/curl_transfer.h"
+#include "base/failure.h"
 #include "support/http_fixture.h"
 #include "support/patterns.h"
 
@@ -107,6 +107,7 @@ private Q_SLOTS:
     void goodDownloadReportsEveryStateAndTheExactBytes()
     {
         CurlTransfer inet;
+        inet.setUserAgent("Tobrin/1.00");
         const qsizetype requestsBefore = qsizetype(server_->requests().size());
         const Run run = runToEnd(inet, server_->url(Serve::WithLength));
         QCOMPARE(run.states, kPlainSequence);

@@ -2,8 +2,8 @@
 // transfer component, against the scripted server, in a scratch directory.
 #include "list/download_row.h"
 #include "list/list_handlers.h"
-#include "platform/curl_transfer.h"
-#include "platform/list_view.h"
+#include "platform/curl/curl_transfer.h"
+#include "platform/listview/list_view.h"
 #include "support/http_fixture.h"
 #include "support/http_window.h"
 #include "support/recording_messages.h"
@@ -52,7 +52,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");  // what the file holds when it holds the body
 
         const HttpFixture &s = *server_;
-        const QString unknown = StatusText::UnknownSize;
+        const QString unknown = CellText::UnknownSize;
         const QString length = QString::number(s.body().size());
         const auto row = [&s](const char *name, Serve serve, const QString &status, const QString &size,
                               FileHolds file, int timeoutMs = 5000) {

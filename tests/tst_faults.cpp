@@ -5,8 +5,8 @@
 // happened, the slot free again, and the next tick starting a new transfer.
 #include "list/download_row.h"
 #include "list/list_handlers.h"
-#include "platform/curl_transfer.h"
-#include "platform/list_view.h"
+#include "platform/curl/curl_transfer.h"
+#include "platform/listview/list_view.h"
 #include "support/http_fixture.h"
 #include "support/recording_messages.h"
 #include "support/soak_server.h"

@@ -1,5 +1,5 @@
 #include "list/local_file_name.h"
-#include "platform/failure.h"
+#include "base/failure.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "platform/failure.h"
+#include "base/failure.h"
 #include "support/patterns.h"
 #include "support/work_dir.h"
 #include "transfer/output_file.h"

@@ -3,7 +3,7 @@
 // while the body is being received.
 #include "list/download_row.h"
 #include "list/list_handlers.h"
-#include "platform/curl_transfer.h"
+#include "platform/curl/curl_transfer.h"
 #include "support/http_fixture.h"
 #include "support/http_window.h"
 #include "support/recording_messages.h"

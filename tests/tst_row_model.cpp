@@ -1,7 +1,7 @@
 // The list's model keeps Qt's model contract through inserts, removals,
 // moves of single rows and re-sorts, checked by Qt's own model tester.
 #include "list/row_order.h"
-#include "platform/row_model.h"
+#include "platform/listview/row_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>

@@ -6,7 +6,7 @@
 // TOBRIN_SOAK_STEPS sets the length of the scripted run (the libcurl run
 // takes a quarter of it), TOBRIN_SOAK_SEED repeats a run; the seed is printed
 // at the start and in every failure.
-#include "platform/curl_transfer.h"
+#include "platform/curl/curl_transfer.h"
 #include "support/http_fixture.h"
 #include "support/patterns.h"
 #include "support/soak_session.h"

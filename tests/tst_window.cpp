@@ -1,4 +1,5 @@
 #include "support/window_fixture.h"
+#include "window/program_icon.h"
 #include "window/geometry.h"
 #include "window/resize_rule.h"
 

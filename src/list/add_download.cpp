@@ -3,9 +3,9 @@
 #include "list/download_row.h"
 #include "list/list_handlers.h"
 #include "list/local_file_name.h"
-#include "platform/messages.h"
+#include "base/messages.h"
 
-ListHandlers::ListHandlers(ListView &list, MessageSink &messages, QObject *parent)
+ListHandlers::ListHandlers(DownloadList &list, MessageSink &messages, QObject *parent)
     : QObject(parent), list_(list), messages_(messages)
 {
 }
@@ -15,7 +15,7 @@ void ListHandlers::AddDownload(const QString &url)
     const RowId row = list_.Add(url);
     const QString name = LocalFileName(url);
     list_.SetSubItem(row, ColName, name);
-    list_.SetSubItem(row, ColSize, InitialText::Size);
+    list_.SetSubItem(row, ColSize, CellText::UnknownSize);
     list_.SetSubItem(row, ColStatus, InitialText::Status);
     list_.SetSubItem(row, ColProgress, InitialText::Progress);
     list_.SetSubItem(row, ColPriority, InitialText::Priority);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/drop_data.h"
-#include "platform/list_view.h"
+#include "list/download_list.h"
+#include "list/drop_data.h"
 
 #include <QObject>
 
@@ -13,7 +13,7 @@ class MessageSink;
 class ListHandlers : public QObject {
     Q_OBJECT
 public:
-    ListHandlers(ListView &list, MessageSink &messages, QObject *parent = nullptr);
+    ListHandlers(DownloadList &list, MessageSink &messages, QObject *parent = nullptr);
 
     // Appends a download row for url; failures reach the caller.
     void AddDownload(const QString &url);
@@ -29,6 +29,6 @@ public Q_SLOTS:
 private:
     void removeSelected();
 
-    ListView &list_;
+    DownloadList &list_;
     MessageSink &messages_;
 };

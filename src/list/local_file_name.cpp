@@ -1,6 +1,6 @@
 #include "list/local_file_name.h"
 
-#include "platform/failure.h"
+#include "base/failure.h"
 
 namespace {
 constexpr int kShortNameLength = 11;  // names this short get their directory in front

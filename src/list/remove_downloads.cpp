@@ -2,7 +2,7 @@
 // choosing the sort column.
 #include "list/list_handlers.h"
 #include "list/local_file_name.h"
-#include "platform/messages.h"
+#include "base/messages.h"
 
 void ListHandlers::delClicked()
 {

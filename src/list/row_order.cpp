@@ -1,12 +1,18 @@
 #include "list/row_order.h"
 
-#include "list/cell_numbers.h"
-#include "list/download_row.h"
+#include "base/cell_numbers.h"
+#include "base/columns.h"
 
 #include <QCollator>
 #include <optional>
 
 namespace {
+// Columns that hold numbers and sort by value.
+bool isNumeric(int column)
+{
+    return column == ColSize || column == ColProgress || column == ColPriority || column == ColCPS;
+}
+
 std::optional<double> numberIn(const QString &text)
 {
     if (const std::optional<qint64> value = plainDecimal(text))
@@ -30,7 +36,7 @@ const QCollator &textCollator()
 
 int compareCells(const QString &a, const QString &b, int column)
 {
-    if (column >= 0 && column < kColumnCount && columnLayouts()[size_t(column)].numeric) {
+    if (isNumeric(column)) {
         const std::optional<double> x = numberIn(a), y = numberIn(b);
         if (x && y)
             return *x < *y ? -1 : (*y < *x ? 1 : 0);

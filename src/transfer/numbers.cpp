@@ -1,7 +1,7 @@
 #include "transfer/numbers.h"
 
-#include "list/cell_numbers.h"
-#include "platform/failure.h"
+#include "base/cell_numbers.h"
+#include "base/failure.h"
 
 #include <QLocale>
 #include <cmath>

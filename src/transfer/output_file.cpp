@@ -1,6 +1,6 @@
 #include "transfer/output_file.h"
 
-#include "platform/failure.h"
+#include "base/failure.h"
 
 #include <QAbstractEventDispatcher>
 #include <cerrno>

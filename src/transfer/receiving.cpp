@@ -1,7 +1,8 @@
 // The transfer component's state reports: status texts, receiving the body
 // into the output file, and the ends of a transfer.
-#include "list/download_row.h"
-#include "platform/messages.h"
+#include "base/cell_texts.h"
+#include "base/columns.h"
+#include "base/messages.h"
 #include "transfer/internet_transfer.h"
 #include "transfer/numbers.h"
 #include "transfer/status_texts.h"
@@ -82,7 +83,7 @@ void Transfers::receive(RowId row)
     qint64 size = 0;
     if (const std::optional<QString> length = inet_.GetHeader(QStringLiteral("Content-length")))
         size = parseContentLength(*length);
-    list_.SetSubItem(row, ColSize, size == 0 ? StatusText::UnknownSize : QString::number(size));
+    list_.SetSubItem(row, ColSize, size == 0 ? CellText::UnknownSize : QString::number(size));
 
     file_.open(list_.SubItem(row, ColName));
     for (;;) {

@@ -1,15 +1,14 @@
 // The check box of a row: starting and stopping its transfer, and keeping the
 // active-transfer marker on the row being transferred.
-#include "platform/messages.h"
+#include "base/messages.h"
 #include "transfer/internet_transfer.h"
 #include "transfer/transfers.h"
 
 #include <cmath>
 
-Transfers::Transfers(ListView &list, InternetTransfer &inet, MessageSink &messages, QObject *parent)
+Transfers::Transfers(DownloadList &list, InternetTransfer &inet, MessageSink &messages, QObject *parent)
     : QObject(parent), list_(list), inet_(inet), messages_(messages)
 {
-    connect(&list_, &ListView::PositionsChanged, this, &Transfers::followActiveRow);
 }
 
 void Transfers::itemCheck(RowId row)
@@ -78,7 +77,7 @@ std::optional<RowId> Transfers::markedRow() const
 // Rows were added, removed or reordered. The marker follows the row being
 // transferred; when that row is gone, its transfer is cancelled and the
 // marker ("0") names no row until the component reports the end.
-void Transfers::followActiveRow()
+void Transfers::positionsChanged()
 {
     if (!activeRow_ || inet_.Tag().isEmpty())
         return;

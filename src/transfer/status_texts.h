@@ -12,5 +12,4 @@ inline const QString Receiving = QStringLiteral("Empfangen");
 inline const QString Done = QStringLiteral("Fertig");
 inline const QString Disconnected = QStringLiteral("Abgebrochen");
 inline const QString ReceiveError = QStringLiteral("Fehler bei Empfang");
-inline const QString UnknownSize = QStringLiteral("<unbekannt>");
 }

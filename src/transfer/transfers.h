@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/list_view.h"
+#include "list/download_list.h"
 #include "transfer/event_yield.h"
 #include "transfer/output_file.h"
 
@@ -22,7 +22,7 @@ class Transfers : public QObject {
 public:
     static constexpr int kChunkSize = 1024;
 
-    Transfers(ListView &list, InternetTransfer &inet, MessageSink &messages, QObject *parent = nullptr);
+    Transfers(DownloadList &list, InternetTransfer &inet, MessageSink &messages, QObject *parent = nullptr);
 
     void StartDownload(RowId row);
     void StopDownload(RowId row);
@@ -35,9 +35,10 @@ public Q_SLOTS:
     void stateChanged(int state);
     // The window is closing: a running receive loop stops at its next yield.
     void windowClosing();
+    // Rows were added, removed or reordered: the marker follows its row.
+    void positionsChanged();
 
 private:
-    void followActiveRow();
     std::optional<RowId> markedRow() const;
     void setMarker(RowId row);
     void clearMarker();
@@ -46,7 +47,7 @@ private:
     void endOfTransfer(RowId row, const QString &status);
     void errorPath(RowId row, quint64 serial);
 
-    ListView &list_;
+    DownloadList &list_;
     InternetTransfer &inet_;
     MessageSink &messages_;
     EventYield yield_;

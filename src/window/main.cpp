@@ -1,4 +1,5 @@
 #include "window/app_info.h"
+#include "window/program_icon.h"
 #include "window/varkel.h"
 
 #include <QApplication>

@@ -1,14 +1,15 @@
 #include "window/varkel.h"
 
-#include "list/download_row.h"
 #include "list/list_handlers.h"
 #include "list/row_order.h"
-#include "platform/curl_transfer.h"
-#include "platform/list_view.h"
-#include "platform/messages.h"
+#include "platform/curl/curl_transfer.h"
+#include "platform/listview/list_view.h"
 #include "transfer/transfers.h"
 #include "window/app_info.h"
+#include "window/column_layout.h"
 #include "window/geometry.h"
+#include "window/message_box_sink.h"
+#include "window/program_icon.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -17,6 +18,13 @@
 #include <QPushButton>
 
 namespace {
+std::unique_ptr<InternetTransfer> makeTransfer()
+{
+    auto transfer = std::make_unique<CurlTransfer>();
+    transfer->setUserAgent(AppInfo::UserAgent);
+    return transfer;
+}
+
 void place(QWidget *widget, const Twips::Rect &rect)
 {
     widget->setGeometry(Twips::toPixels(rect.left), Twips::toPixels(rect.top),
@@ -24,21 +32,9 @@ void place(QWidget *widget, const Twips::Rect &rect)
 }
 }
 
-QIcon programIcon()
-{
-    // The icons live in this static library; its resources must be
-    // registered explicitly or the linker drops them.
-    Q_INIT_RESOURCE(tobrin);
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/tobrin-32-mono.xpm"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/icons/tobrin-32.xpm"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/icons/tobrin-16.xpm"), QSize(16, 16));
-    return icon;
-}
-
 Varkel::Varkel(std::unique_ptr<InternetTransfer> inet, std::unique_ptr<MessageSink> messages, QWidget *parent)
     : QWidget(parent),
-      inet_(inet ? std::move(inet) : std::make_unique<CurlTransfer>()),
+      inet_(inet ? std::move(inet) : makeTransfer()),
       messages_(messages ? std::move(messages) : std::make_unique<MessageBoxSink>(this)),
       label1_(new QLabel(AppInfo::WebAddress, this)),
       list_(new ListView(this)),
@@ -90,6 +86,7 @@ Varkel::Varkel(std::unique_ptr<InternetTransfer> inet, std::unique_ptr<MessageSi
     connect(list_, &ListView::KeyDown, listHandlers_.get(), &ListHandlers::keyDown);
     connect(list_, &ListView::ColumnClick, listHandlers_.get(), &ListHandlers::columnClick);
     connect(list_, &ListView::ItemCheck, transfers_.get(), &Transfers::itemCheck);
+    connect(list_, &ListView::PositionsChanged, transfers_.get(), &Transfers::positionsChanged);
     connect(inet_.get(), &InternetTransfer::StateChanged, transfers_.get(), &Transfers::stateChanged);
     transfers_->yield().setInterval(EventYield::kProgramInterval);
 
@@ -109,6 +106,7 @@ void Varkel::setUpList()
     QHeaderView *header = list_->header();
     for (int column = 0; column < kColumnCount; ++column) {
         const ColumnLayout &layout = columnLayouts()[size_t(column)];
+        list_->SetColumnHeader(column, layout.header, layout.alignment);
         header->resizeSection(column, Twips::toPixels(Twips::fromHimetric(layout.widthHimetric)));
     }
 }

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "base/messages.h"
+#include "transfer/internet_transfer.h"
 #include "window/resize_rule.h"
 
 #include <QWidget>
 #include <memory>
 
-#include "transfer/internet_transfer.h"
 class ListHandlers;
 class ListView;
-#include "platform/messages.h"
 class QLabel;
 class QPushButton;
 class Transfers;
@@ -52,7 +52,3 @@ private:
     std::unique_ptr<Transfers> transfers_;
     ResizeLayout layout_;
 };
-
-// The program's icon: a plain window, in 32 × 32 (2 and 16 colours) and 16 × 16.
-class QIcon;
-QIcon programIcon();

@@ -2,8 +2,8 @@
 
 #include "list/download_row.h"
 #include "list/list_handlers.h"
-#include "platform/curl_transfer.h"
-#include "platform/list_view.h"
+#include "platform/curl/curl_transfer.h"
+#include "platform/listview/list_view.h"
 #include "support/recording_messages.h"
 #include "window/varkel.h"
 

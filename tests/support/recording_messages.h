@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/messages.h"
+#include "base/messages.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/failure.h"
+#include "base/failure.h"
 #include "transfer/internet_transfer.h"
 
 #include <QByteArray>

@@ -2,7 +2,7 @@
 
 #include "list/download_row.h"
 #include "list/list_handlers.h"
-#include "platform/list_view.h"
+#include "platform/listview/list_view.h"
 #include "support/recording_messages.h"
 #include "transfer/status_texts.h"
 #include "transfer/transfers.h"

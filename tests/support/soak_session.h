@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/row_model.h"
+#include "platform/listview/row_model.h"
 #include "support/soak_probe.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "support/soak_transfer.h"
 
-#include "platform/failure.h"
+#include "base/failure.h"
 #include "support/patterns.h"
 
 #include <QCoreApplication>

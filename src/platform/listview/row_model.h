@@ -1,6 +1,7 @@
 #pragma once
 
-#include "list/download_row.h"
+#include "base/columns.h"
+#include "base/row_id.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -8,8 +9,6 @@
 #include <array>
 #include <functional>
 #include <vector>
-
-using RowId = quint64;  // a row's identity; stays valid while the row exists
 
 // The rows of the download list in display order. Cell texts are stored here
 // and read back unchanged; the view is told about changed cells once per
@@ -43,6 +42,9 @@ public:
     bool ghosted(int row) const { return rows_[size_t(row)].ghosted; }
     void setGhosted(int row, bool ghosted);
 
+    // The header text of a column, and the alignment of its header and cells.
+    void setColumnHeader(int column, const QString &text, Qt::Alignment alignment);
+
     int sortColumn() const { return sortColumn_; }
     void setSortColumn(int column);
     bool sorted() const { return sorted_; }
@@ -70,7 +72,13 @@ private:
     void markDirty(int row, int firstColumn, int lastColumn);
     void flushDirty();
 
+    struct Header {
+        QString text;
+        Qt::Alignment alignment = Qt::AlignLeft;
+    };
+
     std::vector<Row> rows_;
+    std::array<Header, kColumnCount> headers_;
     mutable QHash<RowId, int> positions_;
     mutable bool positionsValid_ = true;
     RowId nextId_ = 1;

@@ -1,4 +1,4 @@
-#include "platform/body_buffer.h"
+#include "platform/curl/body_buffer.h"
 
 #include <algorithm>
 #include <cstring>

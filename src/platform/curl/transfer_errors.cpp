@@ -1,4 +1,4 @@
-#include "platform/transfer_errors.h"
+#include "platform/curl/transfer_errors.h"
 
 #include <cerrno>
 

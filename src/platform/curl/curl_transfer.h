@@ -20,6 +20,9 @@ public:
     QByteArray GetChunk(int maxBytes) override;
     QString ResponseInfo() const override;
 
+    // The User-Agent header of the requests that follow; none when empty.
+    void setUserAgent(const QByteArray &userAgent);
+
     // How long a request may go without receiving a byte (RequestTimeout).
     void setRequestTimeout(std::chrono::milliseconds timeout);
     std::chrono::milliseconds requestTimeout() const;

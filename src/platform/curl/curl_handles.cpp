@@ -1,4 +1,4 @@
-#include "platform/curl_handles.h"
+#include "platform/curl/curl_handles.h"
 
 namespace {
 // Global set-up is not thread-safe in every libcurl build, so it happens once,

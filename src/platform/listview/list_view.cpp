@@ -1,4 +1,4 @@
-#include "platform/list_view.h"
+#include "platform/listview/list_view.h"
 
 #include <QDragEnterEvent>
 #include <QHeaderView>
@@ -129,6 +129,13 @@ void ListView::SetSortKey(int key)
     model_.setSortColumn(key);
     if (key >= 0 && key < kColumnCount)
         header()->setSortIndicator(key, Qt::AscendingOrder);
+}
+
+void ListView::SetColumnHeader(int column, const QString &text, Qt::Alignment alignment)
+{
+    if (column < 0 || column >= kColumnCount)
+        throw Failure(QStringLiteral("Es gibt keine Spalte %1").arg(column));
+    model_.setColumnHeader(column, text, alignment);
 }
 
 void ListView::StartLabelEdit()

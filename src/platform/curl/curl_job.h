@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/body_buffer.h"
+#include "platform/curl/body_buffer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,12 +15,14 @@
 // carries it out. Everything that both sides touch is atomic or locked.
 class CurlJob {
 public:
-    CurlJob(QByteArray url, std::chrono::milliseconds timeout, std::function<void()> wakeReader)
-        : url(std::move(url)), timeout(timeout), body(std::move(wakeReader))
+    CurlJob(QByteArray url, QByteArray userAgent, std::chrono::milliseconds timeout,
+            std::function<void()> wakeReader)
+        : url(std::move(url)), userAgent(std::move(userAgent)), timeout(timeout), body(std::move(wakeReader))
     {
     }
 
     const QByteArray url;
+    const QByteArray userAgent;  // none sent when empty
     const std::chrono::milliseconds timeout;
     BodyBuffer body;
 

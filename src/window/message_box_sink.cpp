@@ -1,4 +1,4 @@
-#include "platform/messages.h"
+#include "window/message_box_sink.h"
 
 #include <QMessageBox>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/curl_job.h"
-#include "platform/curl_response_head.h"
+#include "platform/curl/curl_job.h"
+#include "platform/curl/curl_response_head.h"
 
 // How a transfer thread reports to the component. Called on that thread.
 class RequestObserver {

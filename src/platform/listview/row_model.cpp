@@ -1,4 +1,4 @@
-#include "platform/row_model.h"
+#include "platform/listview/row_model.h"
 
 #include <QBrush>
 #include <QGuiApplication>
@@ -37,7 +37,7 @@ QVariant RowModel::data(const QModelIndex &index, int role) const
             return row.checked ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(columnLayouts()[size_t(index.column())].alignment | Qt::AlignVCenter);
+        return QVariant::fromValue(headers_[size_t(index.column())].alignment | Qt::AlignVCenter);
     case Qt::ForegroundRole:
         if (row.ghosted)
             return QBrush(QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text));
@@ -66,11 +66,11 @@ QVariant RowModel::headerData(int section, Qt::Orientation orientation, int role
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount)
         return {};
-    const ColumnLayout &column = columnLayouts()[size_t(section)];
+    const Header &column = headers_[size_t(section)];
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return column.header;
+        return column.text;
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(column.alignment | Qt::AlignVCenter);
     default:
@@ -140,6 +140,14 @@ void RowModel::setGhosted(int row, bool ghosted)
 {
     rows_[size_t(row)].ghosted = ghosted;
     markDirty(row, 0, kColumnCount - 1);
+}
+
+void RowModel::setColumnHeader(int column, const QString &text, Qt::Alignment alignment)
+{
+    headers_[size_t(column)] = {text, alignment};
+    Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
+    if (!rows_.empty())
+        Q_EMIT dataChanged(index(0, column), index(int(rows_.size()) - 1, column), {Qt::TextAlignmentRole});
 }
 
 void RowModel::setSortColumn(int column)

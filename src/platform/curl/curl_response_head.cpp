@@ -1,4 +1,4 @@
-#include "platform/curl_response_head.h"
+#include "platform/curl/curl_response_head.h"
 
 namespace {
 QByteArrayView withoutLineEnd(QByteArrayView line)

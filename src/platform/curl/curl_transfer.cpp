@@ -1,12 +1,12 @@
 // The transfer component: one request at a time on a thread of its own,
 // reported to the owner's thread as queued events of that request only.
-#include "platform/curl_transfer.h"
+#include "platform/curl/curl_transfer.h"
 
-#include "platform/curl_handles.h"
-#include "platform/curl_job.h"
-#include "platform/curl_request.h"
-#include "platform/failure.h"
-#include "platform/transfer_errors.h"
+#include "platform/curl/curl_handles.h"
+#include "platform/curl/curl_job.h"
+#include "platform/curl/curl_request.h"
+#include "base/failure.h"
+#include "platform/curl/transfer_errors.h"
 
 #include <QEventLoop>
 #include <QPointer>
@@ -77,6 +77,7 @@ struct CurlTransfer::State {
 
     CurlTransfer &owner;
     std::chrono::milliseconds timeout{kDefaultRequestTimeout};
+    QByteArray userAgent;
     quint64 generation = 0;  // counts requests; events carry the one they belong to
     std::optional<Worker> current;
     std::vector<Worker> retired;  // given up, joined once they have exited
@@ -131,7 +132,7 @@ void CurlTransfer::State::execute(const QString &url, const QString &operation)
     responseInfo.clear();
     wakeReaders();  // a GetChunk still waiting for the old body gives up
 
-    auto job = std::make_shared<CurlJob>(url.toUtf8(), timeout,
+    auto job = std::make_shared<CurlJob>(url.toUtf8(), userAgent, timeout,
                                          [this] { pushNote({Note::Kind::Wake, 0, 0, {}}); });
     if (operation.compare(QLatin1String("GET"), Qt::CaseInsensitive) != 0)
         refuse(job, TransferErrors::unsupportedOperation(operation));
@@ -405,6 +406,11 @@ QByteArray CurlTransfer::GetChunk(int maxBytes)
 QString CurlTransfer::ResponseInfo() const
 {
     return d_->responseInfo;
+}
+
+void CurlTransfer::setUserAgent(const QByteArray &userAgent)
+{
+    d_->userAgent = userAgent;
 }
 
 void CurlTransfer::setRequestTimeout(std::chrono::milliseconds timeout)

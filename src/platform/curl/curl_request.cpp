@@ -1,12 +1,11 @@
 // The transfer thread's side of a request: libcurl's multi interface driven
 // until the request is over, its callbacks turned into state reports, the
 // final response's head and its body.
-#include "platform/curl_request.h"
+#include "platform/curl/curl_request.h"
 
-#include "platform/curl_handles.h"
-#include "platform/transfer_errors.h"
+#include "platform/curl/curl_handles.h"
+#include "platform/curl/transfer_errors.h"
 #include "transfer/internet_transfer.h"
-#include "window/app_info.h"
 
 #include <csignal>
 #include <pthread.h>
@@ -137,7 +136,6 @@ std::optional<QByteArray> Request::checkedUrl()
 
 CURLcode Request::setUp(CURL *easy, const QByteArray &url)
 {
-    static const QByteArray userAgent = (AppInfo::Name + QLatin1Char('/') + AppInfo::Version).toUtf8();
     const CURLcode results[] = {
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer_),
         curl_easy_setopt(easy, CURLOPT_URL, url.constData()),
@@ -146,7 +144,7 @@ CURLcode Request::setUp(CURL *easy, const QByteArray &url)
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols),
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L),
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects),
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent.constData()),
+        curl_easy_setopt(easy, CURLOPT_USERAGENT, job_.userAgent.isEmpty() ? nullptr : job_.userAgent.constData()),
         // No signals in a threaded program, and no waiting for a stuck name
         // lookup when the request is given up.
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/failure.h"
+#include "base/failure.h"
 
 #include <QString>
 #include <exception>
@@ -12,16 +12,6 @@ class MessageSink {
 public:
     virtual ~MessageSink() = default;
     virtual void show(const QString &text) = 0;
-};
-
-class QWidget;
-class MessageBoxSink : public MessageSink {
-public:
-    explicit MessageBoxSink(QWidget *parent) : parent_(parent) {}
-    void show(const QString &text) override;
-
-private:
-    QWidget *parent_;
 };
 
 // Runs a handler that has no error handling of its own: a failure ends it

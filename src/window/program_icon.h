@@ -1,0 +1,6 @@
+#pragma once
+
+class QIcon;
+
+// The program's icon: a plain window, in 32 × 32 (2 and 16 colours) and 16 × 16.
+QIcon programIcon();
