@@ -135,7 +135,8 @@ private Q_SLOTS:
         const QString tooLong = QString(32766, 'x') + "/a.bin";
         f.handlers().afterLabelEdit(cancel, tooLong);
         QVERIFY(!cancel);
-        QCOMPARE(f.messages->shown, QStringList{"Überlauf"});
+        QCOMPARE(f.messages->shown, QStringList{"Überlauf: Die Adresse ist zu lang, um daraus einen Dateinamen "
+                                                "zu bilden (ihr letzter „/“ steht an Position 32767, möglich sind höchstens 32766)"});
         QCOMPARE(f.cell(1, ColName), QString("a.bin"));
     }
 
@@ -194,7 +195,8 @@ private Q_SLOTS:
         WindowFixture f;
         const QString tooLong = QString(40000, 'x') + "/a.bin";
         f.handlers().dropped(DropData::fromText(tooLong));
-        QCOMPARE(f.messages->shown, QStringList{"Drop error: Überlauf"});
+        QCOMPARE(f.messages->shown, QStringList{"Drop error: Überlauf: Die Adresse ist zu lang, um daraus einen Dateinamen "
+                                                "zu bilden (ihr letzter „/“ steht an Position 40001, möglich sind höchstens 32766)"});
         QCOMPARE(f.list->Count(), 1);
         QCOMPARE(f.texts(1), (QStringList{tooLong, "", "", "", "", "", ""}));
     }

@@ -54,7 +54,10 @@ private Q_SLOTS:
                 LocalFileName(url);
                 QFAIL("expected an overflow");
             } catch (const Failure &failure) {
-                QCOMPARE(failure.description(), Failure::overflow().description());
+                QCOMPARE(failure.description(),
+                         QStringLiteral("Überlauf: Die Adresse ist zu lang, um daraus einen Dateinamen zu bilden "
+                                        "(ihr letzter „/“ steht an Position %1, möglich sind höchstens 32766)")
+                             .arg(slashPosition));
             }
         } else {
             QCOMPARE(LocalFileName(url), QStringLiteral("file.bin"));

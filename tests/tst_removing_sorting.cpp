@@ -117,7 +117,8 @@ private Q_SLOTS:
             f.list->Add(QStringLiteral("http://h/%1").arg(i, 5, 10, QLatin1Char('0')));
         select(f, {1, rows});
         f.handlers().delClicked();
-        QCOMPARE(f.messages->shown, QStringList{"Überlauf"});
+        QCOMPARE(f.messages->shown, QStringList{"Überlauf: Beim Löschen lassen sich höchstens 32767 Zeilen durchsehen; "
+                                                "die Zeilen danach blieben ungeprüft"});
         // The first row was removed; the walk could not step past 32767 to
         // reach the last one.
         QCOMPARE(f.list->Count(), rows - 1);

@@ -183,7 +183,8 @@ private Q_SLOTS:
         f.list->SetSelectedItem(f.row(1));
         bool cancel = false;
         f.handlers().afterLabelEdit(cancel, QString(33000, 'x') + "/b");
-        QCOMPARE(f.messages->shown, QStringList{"Überlauf"});
+        QCOMPARE(f.messages->shown, QStringList{"Überlauf: Die Adresse ist zu lang, um daraus einen Dateinamen zu bilden "
+                                                "(ihr letzter „/“ steht an Position 33001, möglich sind höchstens 32766)"});
         f.handlers().AddDownload("host/c.bin");
         QCOMPARE(f.list->Count(), 2);
     }

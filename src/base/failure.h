@@ -12,8 +12,9 @@ public:
     const QString &description() const noexcept { return description_; }
     const char *what() const noexcept override { return "Failure"; }
 
-    // A number that does not fit the integer type that must hold it.
-    static Failure overflow() { return Failure(QStringLiteral("Überlauf")); }
+    // A number that does not fit the integer type that must hold it; `what`
+    // tells the user in a sentence what was too big.
+    static Failure overflow(const QString &what) { return Failure(QStringLiteral("Überlauf: ") + what); }
 
 private:
     QString description_;

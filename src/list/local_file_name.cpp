@@ -18,7 +18,10 @@ QString LocalFileName(const QString &url)
     if (p == 0)
         return url;
     if (p >= kMaxTextPosition)
-        throw Failure::overflow();
+        throw Failure::overflow(QStringLiteral("Die Adresse ist zu lang, um daraus einen Dateinamen zu bilden "
+                                               "(ihr letzter „/“ steht an Position %1, möglich sind höchstens %2)")
+                                    .arg(p)
+                                    .arg(kMaxTextPosition - 1));
     const QString name = url.mid(p);
     if (name.size() > kShortNameLength)
         return name;

@@ -21,7 +21,9 @@ void ListHandlers::removeSelected()
             continue;
         }
         if (position == kMaxTextPosition)
-            throw Failure::overflow();
+            throw Failure::overflow(QStringLiteral("Beim Löschen lassen sich höchstens %1 Zeilen durchsehen; "
+                                                   "die Zeilen danach blieben ungeprüft")
+                                        .arg(kMaxTextPosition));
         ++position;
     }
 }

@@ -35,6 +35,13 @@ bool writesStatus(int state)
     }
 }
 
+// An overflow of the program's 16-bit positions, which long random URLs and
+// long lists are meant to reach.
+bool isOverflow(const QString &description)
+{
+    return description.startsWith(QStringLiteral("Überlauf: "));
+}
+
 const std::array<Qt::KeyboardModifiers, 4> kModifiers{Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier,
                                                        Qt::ShiftModifier | Qt::ControlModifier};
 
@@ -197,7 +204,7 @@ void SoakSession::userAction(bool nested)
         try {
             handlers.AddDownload(url);
         } catch (const Failure &failure) {
-            if (failure.description() != Failure::overflow().description())
+            if (!isOverflow(failure.description()))
                 fail(QStringLiteral("AddDownload failed: %1").arg(failure.description()));
         }
     } else if (roll < 17) {
@@ -428,12 +435,11 @@ QString SoakSession::checkInvariants(bool withFiles)
 
     for (qsizetype i = messagesSeen_; i < messages_->shown.size(); ++i) {
         const QString &text = messages_->shown[i];
-        static const QStringList kExpected{
-            Failure::overflow().description(),
-            QStringLiteral("Drop error: ") + Failure::overflow().description(),
-            QStringLiteral("Drop error: Die abgelegten Daten enthalten keinen Text"),
-        };
-        if (!kExpected.contains(text))
+        const QString dropError = QStringLiteral("Drop error: ");
+        const bool expected = isOverflow(text)
+            || (text.startsWith(dropError) && isOverflow(text.mid(dropError.size())))
+            || text == dropError + QStringLiteral("Die abgelegten Daten enthalten keinen Text");
+        if (!expected)
             return QStringLiteral("the program showed the message \"%1\"").arg(text);
     }
     messagesSeen_ = messages_->shown.size();
