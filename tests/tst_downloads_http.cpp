@@ -6,6 +6,7 @@
 #include "platform/listview/list_view.h"
 #include "support/http_fixture.h"
 #include "support/http_window.h"
+#include "support/patterns.h"
 #include "support/recording_messages.h"
 #include "support/work_dir.h"
 #include "transfer/status_texts.h"
@@ -23,6 +24,16 @@ using HttpWindowWait::kSettleMs;
 using HttpWindowWait::kWaitMs;
 
 enum class FileHolds { Nothing, Body, Empty };
+
+// How far the file on disk may fall behind the byte count the row shows:
+// the output file's hand-over interval, and time for the writer and for
+// the event loop's turns.
+constexpr qint64 kMostBehindMs = 1500;
+
+qint64 sizeOnDisk(const WorkDir &dir, const QString &name)
+{
+    return QFileInfo(QDir(dir.path()).filePath(name)).size();
+}
 
 }
 
@@ -172,6 +183,77 @@ private Q_SLOTS:
         const RowId other = w.add(server_->url(Serve::WithLength));
         QVERIFY(w.download(other));
         QCOMPARE(w.cell(other, ColStatus), StatusText::Done);
+    }
+
+    // A slow body: the file grows while it arrives, never much behind the
+    // Progress cell, rather than waiting for a large block to fill.
+    void theFileFollowsTheProgressShown()
+    {
+        WorkDir dir;
+        HttpFixture slow;
+        slow.setBody(patternBytes(256 * 1024));  // about four seconds
+        HttpWindow w(30s);
+        const RowId row = w.add(slow.url(Serve::Slow));
+        const QString name = w.cell(row, ColName);
+        struct Sample {
+            qint64 ms, shown, onDisk;
+        };
+        std::vector<Sample> samples;
+        QElapsedTimer clock;
+        clock.start();
+        // The receive loop runs inside the event processing: a timer samples.
+        QTimer sample;
+        connect(&sample, &QTimer::timeout, this, [&] {
+            if (w.list->Checked(row))
+                samples.push_back({clock.elapsed(), w.cell(row, ColProgress).toLongLong(), sizeOnDisk(dir, name)});
+        });
+        sample.start(50);
+        QVERIFY(w.download(row));
+        QCOMPARE(w.cell(row, ColStatus), StatusText::Done);
+        QVERIFY(dir.read(name) == slow.body());
+
+        const qint64 whole = slow.body().size();
+        QVERIFY(std::any_of(samples.begin(), samples.end(),
+                            [&](const Sample &s) { return s.onDisk > 0 && s.onDisk < whole; }));
+        for (const Sample &now : samples) {
+            for (const Sample &earlier : samples) {
+                if (earlier.ms <= now.ms - kMostBehindMs)
+                    QVERIFY2(now.onDisk >= earlier.shown,
+                             qPrintable(QStringLiteral("at %1 ms the file held %2 bytes; at %3 ms the row showed %4")
+                                            .arg(now.ms).arg(now.onDisk).arg(earlier.ms).arg(earlier.shown)));
+            }
+        }
+    }
+
+    // A stalled body: what the row shows as received is on disk about a
+    // second later, while the transfer still waits.
+    void aStallLeavesNothingShownUnwritten()
+    {
+        WorkDir dir;
+        HttpWindow w(30s);
+        const RowId row = w.add(server_->url(Serve::StallAfterBytes));
+        const QString name = w.cell(row, ColName);
+        QElapsedTimer stalled;  // since the row showed every byte that was sent
+        qint64 onDiskAfterMs = -1;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (!w.list->Checked(row))
+                return;
+            if (!stalled.isValid() && w.cell(row, ColProgress) == QString::number(HttpFixture::kStallPrefix))
+                stalled.start();
+            if (!stalled.isValid())
+                return;
+            if (sizeOnDisk(dir, name) == HttpFixture::kStallPrefix)
+                onDiskAfterMs = stalled.elapsed();
+            if (onDiskAfterMs >= 0 || stalled.elapsed() > 4 * kMostBehindMs)
+                w.click(row, false);
+        });
+        watch.start(20);
+        w.click(row, true);
+        QTRY_VERIFY_WITH_TIMEOUT(stalled.isValid() && w.idle(), kWaitMs);
+        QVERIFY2(onDiskAfterMs >= 0 && onDiskAfterMs <= kMostBehindMs, qPrintable(QString::number(onDiskAfterMs)));
+        QCOMPARE(w.cell(row, ColStatus), StatusText::Disconnected);
+        QVERIFY(dir.read(name) == server_->bytesSent(Serve::StallAfterBytes));
     }
 
     // The program ends when its window is closed, also while the receive loop

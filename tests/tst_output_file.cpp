@@ -50,6 +50,26 @@ private Q_SLOTS:
         QCOMPARE(dir.read("out.bin"), QByteArray("new"));
     }
 
+    // Bytes collected below a block's size go to the disk after about a
+    // second, also when nothing more is written (a stalled network).
+    void collectedBytesReachTheDiskWithoutFurtherWrites()
+    {
+        WorkDir dir;
+        OutputFile file;
+        file.open("out.bin");
+        file.write(patternBytes(5000));
+        QElapsedTimer since;
+        since.start();
+        const auto onDisk = [&] { return QFileInfo(dir.path() + "/out.bin").size(); };
+        QTRY_COMPARE_WITH_TIMEOUT(onDisk(), qint64(5000), 3000);
+        QVERIFY2(since.elapsed() < 1500, qPrintable(QString::number(since.elapsed())));
+        QVERIFY(file.isOpen());
+        file.write(patternBytes(3000).mid(2000));
+        QTRY_COMPARE_WITH_TIMEOUT(onDisk(), qint64(6000), 3000);
+        file.close();
+        QCOMPARE(dir.read("out.bin"), patternBytes(5000) + patternBytes(3000).mid(2000));
+    }
+
     void refusesNamesThatAreNoPlainFile_data()
     {
         QTest::addColumn<QString>("name");

@@ -147,7 +147,11 @@ private:
     std::thread thread_;
 };
 
-OutputFile::OutputFile() = default;
+OutputFile::OutputFile()
+{
+    handOverTimer_.setInterval(kHandOverInterval);
+    QObject::connect(&handOverTimer_, &QTimer::timeout, &handOverTimer_, [this] { handOver(); });
+}
 
 OutputFile::~OutputFile()
 {
@@ -168,8 +172,8 @@ void OutputFile::open(const QString &name)
     if (fd < 0)
         throw fileFailure(name, errno);
     name_ = name;
-    block_.reserve(kBlockSize);
     writer_ = std::make_unique<Writer>(fd, QAbstractEventDispatcher::instance());
+    handOverTimer_.start();
 }
 
 void OutputFile::write(const QByteArray &bytes)
@@ -178,20 +182,19 @@ void OutputFile::write(const QByteArray &bytes)
         throw Failure(QStringLiteral("Es ist keine Ausgabedatei geöffnet"));
     if (const std::optional<int> error = writer_->error())
         throw fileFailure(name_, *error);
+    if (block_.capacity() < kBlockSize)
+        block_.reserve(kBlockSize);  // one allocation per block, not one per doubling
     block_.append(bytes);
-    if (block_.size() >= kBlockSize) {
-        writer_->push(std::move(block_));
-        block_ = QByteArray();
-        block_.reserve(kBlockSize);
-    }
+    if (block_.size() >= kBlockSize)
+        handOver();
 }
 
 void OutputFile::close()
 {
     if (!writer_)
         return;
-    if (!block_.isEmpty())
-        writer_->push(std::move(block_));
+    handOverTimer_.stop();
+    handOver();
     block_ = QByteArray();
     const int error = writer_->finish();
     writer_.reset();

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTimer>
+#include <chrono>
 #include <memory>
 
 // The single output-file slot: at most one file open at a time, named by a
@@ -11,13 +13,18 @@
 // hands to the operating system, so a disk that stalls (the kernel
 // throttles writers when too much is waiting for the disk) never holds up
 // the window. A failure of the writer surfaces at the next write or at
-// close. At most kMaxQueuedBlocks wait for the writer: isBackedUp() tells
+// close. What has been collected goes to the writer at least every
+// kHandOverInterval, also while the network stalls, so that the file on disk
+// is never much behind the byte count the row shows (a crash or a kill then
+// loses little); the hand-over runs from the event loop, which the receive
+// loop keeps turning. At most kMaxQueuedBlocks wait for the writer: isBackedUp() tells
 // the caller to wait before writing more, and isWriting() lets it wait for
 // the writer to finish before it closes the file.
 class OutputFile {
 public:
     static constexpr qsizetype kBlockSize = 1 << 20;
     static constexpr int kMaxQueuedBlocks = 2;
+    static constexpr std::chrono::milliseconds kHandOverInterval{1000};
 
     OutputFile();
     ~OutputFile();  // hands over what was written and closes
@@ -44,4 +51,5 @@ private:
     std::unique_ptr<Writer> writer_;
     QString name_;
     QByteArray block_;
+    QTimer handOverTimer_;
 };
