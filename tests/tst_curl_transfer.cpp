@@ -4,6 +4,8 @@
 #include "base/failure.h"
 #include "support/http_fixture.h"
 #include "support/patterns.h"
+#include "support/raw_reply_server.h"
+#include "platform/curl/transfer_errors.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -89,6 +91,7 @@ class TestCurlTransfer : public QObject {
 
 private:
     std::unique_ptr<HttpFixture> server_;
+    std::vector<std::unique_ptr<RawReplyServer>> rawServers_;
 
     QString refusedPortUrl() const
     {
@@ -170,11 +173,11 @@ private Q_SLOTS:
             QStringLiteral("Ungültige Antwort des Servers: "));
         row("content length not a number", Serve::LengthNotANumber, Outcome::Refused,
             QStringLiteral("Ungültige Antwort des Servers: "));
-        row("404", Serve::NotFound, Outcome::Refused, QStringLiteral("HTTP-Fehler 404 Not Found"));
-        row("500", Serve::ServerError, Outcome::Refused, QStringLiteral("HTTP-Fehler 500 Internal Server Error"));
+        row("404", Serve::NotFound, Outcome::Refused, QStringLiteral("HTTP-Fehler 404: Nicht gefunden"));
+        row("500", Serve::ServerError, Outcome::Refused, QStringLiteral("HTTP-Fehler 500: Interner Serverfehler"));
         row("redirect loop", Serve::RedirectLoop, Outcome::Refused, QStringLiteral("Zu viele Weiterleitungen: "));
         row("redirect without a target", Serve::RedirectNowhere, Outcome::Refused,
-            QStringLiteral("HTTP-Fehler 302 Found"));
+            QStringLiteral("HTTP-Fehler 302: Weiterleitung ohne Zieladresse"));
         row("endless header lines", Serve::EndlessHeaderLines, Outcome::Refused,
             QStringLiteral("Antwortkopf zu groß"));
         row("endless header line", Serve::EndlessHeaderLine, Outcome::Refused,
@@ -191,7 +194,7 @@ private Q_SLOTS:
         https.replace(0, 4, QStringLiteral("https"));
         refused("TLS with a plain HTTP server", https, QStringLiteral("Sichere Verbindung fehlgeschlagen: "));
         refused("nothing listens on the port", refusedPortUrl(),
-                QStringLiteral("Verbindung abgelehnt: Failed to connect to 127.0.0.1 port "));
+                QStringLiteral("Verbindung abgelehnt: 127.0.0.1 nimmt an Port "));
     }
 
     void everyOutcomeIsTruthful()
@@ -269,6 +272,125 @@ private Q_SLOTS:
         const Run next = runToEnd(inet, server_->url(Serve::WithLength));
         QVERIFY(next.complete);
         QCOMPARE(next.body, server_->body());
+    }
+
+    // Reports name the cause and its specifics in German; what a server
+    // says is shown printable and short; libcurl's English never shows.
+    void reportsSayWhatHappened_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QByteArray>("proxy");  // for https, when not empty
+        QTest::addColumn<QString>("report");    // %1 is the port asked
+
+        const auto reply = [this](const char *name, const QByteArray &bytes, const QString &report,
+                                  const QString &path = QStringLiteral("/file.bin")) {
+            const RawReplyServer &server = *rawServers_.emplace_back(std::make_unique<RawReplyServer>(bytes));
+            QTest::newRow(name) << QStringLiteral("http://127.0.0.1:%1%2").arg(server.port()).arg(path)
+                                << QByteArray() << report.arg(server.port());
+        };
+        const auto address = [](const char *name, const QString &url, const QString &report) {
+            QTest::newRow(name) << url << QByteArray() << report;
+        };
+
+        reply("status code spaced out", "HTTP/1.1  404 Not Found\r\nContent-Length: 0\r\n\r\n",
+              QStringLiteral("HTTP-Fehler 404: Nicht gefunden"));
+        reply("status code run into the phrase", "HTTP/1.1 404Gone\r\nContent-Length: 0\r\n\r\n",
+              QStringLiteral("HTTP-Fehler 404: Nicht gefunden („Gone“)"));
+        reply("control characters in the phrase",
+              "HTTP/1.1 404 \x1b[31mWeg\x1b[0m\rX\x07!\r\nContent-Length: 0\r\n\r\n",
+              QStringLiteral("HTTP-Fehler 404: Nicht gefunden („[31mWeg [0m X !“)"));
+        reply("60 KB phrase", "HTTP/1.1 503 " + QByteArray(60000, 'A') + "\r\nContent-Length: 0\r\n\r\n",
+              QStringLiteral("HTTP-Fehler 503: Dienst nicht verfügbar („%2…“)")
+                  .arg(QString(TransferErrors::kMaxForeignLength - 1, QLatin1Char('A'))));
+        reply("Latin-1 phrase", "HTTP/1.1 410 Datei gel\xf6scht\r\nContent-Length: 0\r\n\r\n",
+              QStringLiteral("HTTP-Fehler 410: Nicht mehr vorhanden („Datei gelöscht“)"));
+        reply("UTF-8 phrase", "HTTP/1.1 410 Datei gel\xc3\xb6scht\r\nContent-Length: 0\r\n\r\n",
+              QStringLiteral("HTTP-Fehler 410: Nicht mehr vorhanden („Datei gelöscht“)"));
+        reply("unknown code", "HTTP/1.1 599 Custom\r\nContent-Length: 0\r\n\r\n",
+              QStringLiteral("HTTP-Fehler 599: Fehler auf dem Server („Custom“)"));
+        reply("code libcurl refuses", "HTTP/1.1 2000 OK\r\nContent-Length: 0\r\n\r\n",
+              QStringLiteral("Ungültige Antwort des Servers: Die Statuszeile von 127.0.0.1 ist kein gültiges HTTP"));
+        reply("closed without a reply", QByteArray(),
+              QStringLiteral("Keine Antwort vom Server: 127.0.0.1, Port %1 hat die Verbindung ohne Antwort "
+                             "geschlossen"));
+        reply("closed after 200 000 of 5 GiB",
+              "HTTP/1.1 200 OK\r\nContent-Length: 5368709120\r\n\r\n" + QByteArray(200000, 'x'),
+              QStringLiteral("Übertragung unvollständig: 127.0.0.1 hat die Verbindung nach 200 000 von "
+                             "5 368 709 120 Bytes geschlossen"));
+        reply("redirect loop", "HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n",
+              QStringLiteral("Zu viele Weiterleitungen: Nach 10 Weiterleitungen abgebrochen"));
+        reply("redirect to a local file",
+              "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n",
+              QStringLiteral("Protokoll nicht unterstützt: Der Server leitet auf eine „file“-Adresse weiter; "
+                             "geladen werden nur HTTP- und HTTPS-Adressen"));
+
+        const RawReplyServer &proxy = *rawServers_.emplace_back(std::make_unique<RawReplyServer>(
+            "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"p\"\r\n"
+            "Content-Length: 0\r\n\r\n"));
+        QTest::newRow("proxy asks for a password")
+            << QStringLiteral("https://files.example/setup.exe")
+            << QByteArray("http://127.0.0.1:" + QByteArray::number(proxy.port()))
+            << QStringLiteral("Proxy verlangt Anmeldung: Der Proxy verlangt ein Passwort für die Verbindung zu "
+                              "files.example, Port 443 (HTTP 407)");
+
+        const quint16 unused = HttpFixture::unusedPort();
+        address("nothing listens", QStringLiteral("http://127.0.0.1:%1/").arg(unused),
+                QStringLiteral("Verbindung abgelehnt: 127.0.0.1 nimmt an Port %1 keine Verbindungen an").arg(unused));
+        address("typed leading blank", QStringLiteral(" http://127.0.0.1/x.bin"),
+                QStringLiteral("Ungültige Adresse: Am Anfang der Adresse steht ein Leerzeichen"));
+        address("line break of a multi-line drop", QStringLiteral("http://a/x.bin\nhttp://b/y.bin"),
+                QStringLiteral("Ungültige Adresse: An Stelle 15 der Adresse steht ein Zeilenumbruch"));
+        address("blank inside", QStringLiteral("http://exa mple.org/"),
+                QStringLiteral("Ungültige Adresse: An Stelle 11 der Adresse steht ein Leerzeichen"));
+        address("no-break space", QStringLiteral("http://host/a\u00a0b"),
+                QStringLiteral("Ungültige Adresse: An Stelle 14 der Adresse steht ein Leerzeichen"));
+        address("tab", QStringLiteral("http://host/a\tb"),
+                QStringLiteral("Ungültige Adresse: An Stelle 14 der Adresse steht ein Tabulator"));
+        address("null character", QStringLiteral("http://host/a") + QChar(0),
+                QStringLiteral("Ungültige Adresse: An Stelle 14 der Adresse steht ein Steuerzeichen"));
+        address("port out of range", QStringLiteral("http://127.0.0.1:99999/"),
+                QStringLiteral("Ungültige Adresse: Die Portnummer ist keine Zahl von 0 bis 65535"));
+        address("broken IPv6 address", QStringLiteral("http://[::1/"),
+                QStringLiteral("Ungültige Adresse: Die IPv6-Adresse ist ungültig"));
+        address("local file", QStringLiteral("file:///etc/passwd"),
+                QStringLiteral("Protokoll nicht unterstützt: file (geladen werden nur HTTP- und HTTPS-Adressen)"));
+    }
+
+    void reportsSayWhatHappened()
+    {
+        QFETCH(QString, url);
+        QFETCH(QByteArray, proxy);
+        QFETCH(QString, report);
+        if (!proxy.isEmpty())
+            qputenv("https_proxy", proxy);
+        CurlTransfer inet;
+        inet.setRequestTimeout(10s);
+        const Run run = runToEnd(inet, url);
+        qunsetenv("https_proxy");
+        QCOMPARE(run.chunkFailure.value_or(run.report), report);
+        QCOMPARE(run.endReports(), 1);
+    }
+
+    void stallReportsHowLongNothingCame_data()
+    {
+        QTest::addColumn<Serve>("serve");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("before the response") << Serve::StallBeforeHead
+                                             << "Zeitüberschreitung: Von 127.0.0.1 kamen 500 Millisekunden lang "
+                                                "keine Daten";
+        QTest::newRow("within the body") << Serve::StallAfterBytes
+                                         << "Zeitüberschreitung: Von 127.0.0.1 kamen nach 10 000 Bytes "
+                                            "500 Millisekunden lang keine Daten mehr";
+    }
+
+    void stallReportsHowLongNothingCame()
+    {
+        QFETCH(Serve, serve);
+        QFETCH(QString, report);
+        CurlTransfer inet;
+        inet.setRequestTimeout(500ms);
+        const Run run = runToEnd(inet, server_->url(serve));
+        QCOMPARE(run.chunkFailure.value_or(run.report), report);
     }
 
     void headersAreThoseOfTheFinalResponse_data()

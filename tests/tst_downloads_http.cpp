@@ -86,8 +86,8 @@ private Q_SLOTS:
         row("body breaks off early", Serve::Truncated, QStringLiteral("Übertragung unvollständig: "), length,
             FileHolds::Body);
         row("stall", Serve::StallAfterBytes, QStringLiteral("Zeitüberschreitung: "), length, FileHolds::Body, 500);
-        row("404", Serve::NotFound, QStringLiteral("HTTP-Fehler 404 Not Found"), unknown, FileHolds::Nothing);
-        row("500", Serve::ServerError, QStringLiteral("HTTP-Fehler 500 Internal Server Error"), unknown,
+        row("404", Serve::NotFound, QStringLiteral("HTTP-Fehler 404: Nicht gefunden"), unknown, FileHolds::Nothing);
+        row("500", Serve::ServerError, QStringLiteral("HTTP-Fehler 500: Interner Serverfehler"), unknown,
             FileHolds::Nothing);
 
         const auto refused = [&unknown](const char *name, const QString &url, const QString &status) {

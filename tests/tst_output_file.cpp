@@ -1,9 +1,14 @@
 #include "base/failure.h"
+#include "base/os_errors.h"
 #include "support/patterns.h"
 #include "support/work_dir.h"
 #include "transfer/output_file.h"
 
 #include <QtTest>
+#include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 QString failureOf(const std::function<void()> &action)
@@ -115,6 +120,51 @@ private Q_SLOTS:
         QCOMPARE(description, QString("Datei „full“: Kein Speicherplatz mehr auf dem Datenträger"));
         file.closeQuietly();
         QVERIFY(!file.isOpen());
+    }
+
+    // The operating system's causes are told in German, those the C
+    // library would give in English too.
+    void systemCausesAreGerman_data()
+    {
+        QTest::addColumn<int>("situation");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("working folder removed") << 0 << "Datei „a.bin“: Die Datei oder der Ordner ist nicht vorhanden";
+        QTest::newRow("too many open files") << 1 << "Datei „a.bin“: Das Programm hat zu viele Dateien geöffnet";
+    }
+    void systemCausesAreGerman()
+    {
+        QFETCH(int, situation);
+        QFETCH(QString, description);
+        WorkDir dir;
+        OutputFile file;
+        QString failure;
+        if (situation == 0) {
+            QVERIFY(QDir(dir.path()).removeRecursively());
+            failure = failureOf([&] { file.open("a.bin"); });
+        } else {
+            // Every descriptor up to a lowered limit in use: the next open fails.
+            rlimit saved{};
+            QCOMPARE(getrlimit(RLIMIT_NOFILE, &saved), 0);
+            rlimit lowered = saved;
+            lowered.rlim_cur = 64;
+            QCOMPARE(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+            std::vector<int> taken;
+            for (int fd; (fd = ::dup(0)) >= 0;)
+                taken.push_back(fd);
+            failure = failureOf([&] { file.open("a.bin"); });
+            for (const int fd : taken)
+                ::close(fd);
+            QCOMPARE(setrlimit(RLIMIT_NOFILE, &saved), 0);
+        }
+        QCOMPARE(failure, description);
+        QVERIFY(!file.isOpen());
+    }
+
+    void noErrorNumberIsToldInEnglish()
+    {
+        for (int error = 1; error < 134; ++error)
+            QVERIFY2(describeOsError(error) != QString::fromLocal8Bit(std::strerror(error)),
+                     qPrintable(describeOsError(error)));
     }
 };
 

@@ -1,11 +1,11 @@
 #include "transfer/output_file.h"
 
 #include "base/failure.h"
+#include "base/os_errors.h"
 
 #include <QAbstractEventDispatcher>
 #include <cerrno>
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
@@ -14,25 +14,9 @@
 #include <unistd.h>
 
 namespace {
-QString describeErrno(int error)
-{
-    switch (error) {
-    case ENOSPC: return QStringLiteral("Kein Speicherplatz mehr auf dem Datenträger");
-    case EDQUOT: return QStringLiteral("Das Speicherkontingent ist erschöpft");
-    case EFBIG: return QStringLiteral("Die Datei ist zu groß");
-    case EACCES:
-    case EPERM: return QStringLiteral("Zugriff verweigert");
-    case EROFS: return QStringLiteral("Der Datenträger ist schreibgeschützt");
-    case EISDIR: return QStringLiteral("Der Name bezeichnet einen Ordner");
-    case ENAMETOOLONG: return QStringLiteral("Der Dateiname ist zu lang");
-    case EIO: return QStringLiteral("Ein-/Ausgabefehler");
-    default: return QString::fromLocal8Bit(std::strerror(error));
-    }
-}
-
 Failure fileFailure(const QString &name, int error)
 {
-    return Failure(QStringLiteral("Datei „%1“: %2").arg(name, describeErrno(error)));
+    return Failure(QStringLiteral("Datei „%1“: %2").arg(name, describeOsError(error)));
 }
 
 // Writes all of `bytes`; 0 or the errno of the failure.

@@ -4,6 +4,7 @@
 #include "platform/curl/curl_request.h"
 
 #include "platform/curl/curl_handles.h"
+#include "platform/curl/request_facts.h"
 #include "platform/curl/transfer_errors.h"
 #include "transfer/internet_transfer.h"
 
@@ -24,6 +25,20 @@ constexpr int kPollIntervalMs = 100;
 // name no cause a user understands.
 constexpr size_t kMaxHeaderBytes = 256 * 1024;
 constexpr const char *kProtocols = "http,https";
+
+// The report on the first character that no address may hold, as the user
+// would count it; nullopt when there is none. libcurl would blame such a
+// character on whatever part of the address it stands in.
+std::optional<QString> badCharacter(const QByteArray &url)
+{
+    const QString text = QString::fromUtf8(url);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            return TransferErrors::badCharacterInUrl(c, i + 1);
+    }
+    return std::nullopt;
+}
 
 bool isLineEnd(QByteArrayView line)
 {
@@ -60,7 +75,7 @@ private:
 
     CurlJob &job_;
     RequestObserver &observer_;
-    char errorBuffer_[CURL_ERROR_SIZE] = {};
+    CURL *easy_ = nullptr;  // while the request runs
     Clock::time_point lastByte_ = Clock::now();
     bool connecting_ = false;   // 2 and 3 reported for the connection being made
     bool requestSent_ = false;  // 6 reported for the request being sent
@@ -78,13 +93,15 @@ void Request::run() noexcept
         if (const std::optional<QByteArray> url = checkedUrl()) {
             report(icHostResolvingHost);
             CurlEasy easy(curl_easy_init());
+            easy_ = easy.get();
             CURLcode code = easy ? setUp(easy.get(), *url) : CURLE_OUT_OF_MEMORY;
             if (code == CURLE_OK)
                 code = perform(easy.get());
             recordOutcome(easy.get(), code);
+            easy_ = nullptr;
         }
     } catch (...) {
-        job_.setFailure(TransferErrors::curlFailure(CURLE_OUT_OF_MEMORY, 0, nullptr));
+        job_.setFailure(TransferErrors::curlFailure(CURLE_OUT_OF_MEMORY, {}));
     }
     if (ownFailure_ && !job_.aborted())
         job_.setFailure(*ownFailure_);
@@ -105,8 +122,8 @@ std::optional<QByteArray> Request::checkedUrl()
         ownFailure_ = TransferErrors::emptyUrl();
         return std::nullopt;
     }
-    if (job_.url.contains('\0')) {
-        ownFailure_ = TransferErrors::invalidUrl(QStringLiteral("Die Adresse enthält ein Nullzeichen"));
+    if (const std::optional<QString> bad = badCharacter(job_.url)) {
+        ownFailure_ = *bad;
         return std::nullopt;
     }
     CurlUrl url(curl_url());
@@ -115,7 +132,7 @@ std::optional<QByteArray> Request::checkedUrl()
     const CURLUcode parsed = curl_url_set(url.get(), CURLUPART_URL, job_.url.constData(),
                                           CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME);
     if (parsed != CURLUE_OK) {
-        ownFailure_ = TransferErrors::invalidUrl(QString::fromUtf8(curl_url_strerror(parsed)));
+        ownFailure_ = TransferErrors::invalidUrl(parsed);
         return std::nullopt;
     }
     char *schemeText = nullptr;
@@ -137,7 +154,6 @@ std::optional<QByteArray> Request::checkedUrl()
 CURLcode Request::setUp(CURL *easy, const QByteArray &url)
 {
     const CURLcode results[] = {
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer_),
         curl_easy_setopt(easy, CURLOPT_URL, url.constData()),
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L),
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kProtocols),
@@ -196,7 +212,7 @@ CURLcode Request::perform(CURL *easy)
         if (status == CURLM_OK && !job_.aborted())
             status = curl_multi_poll(multi.get(), nullptr, 0, kPollIntervalMs, nullptr);
         if (status != CURLM_OK) {
-            ownFailure_ = TransferErrors::curlFailure(CURLE_FAILED_INIT, 0, curl_multi_strerror(status));
+            ownFailure_ = TransferErrors::notStarted();
             break;
         }
         if (job_.aborted())
@@ -212,17 +228,12 @@ void Request::recordOutcome(CURL *easy, CURLcode code)
     if (job_.aborted() || ownFailure_)
         return;  // given up, or the reason is known better than libcurl's
     if (timedOut_) {
-        job_.setFailure(TransferErrors::stalled(job_.timeout));
+        job_.setFailure(TransferErrors::stalled(RequestFacts::of(easy, job_.timeout)));
     } else if (code == CURLE_OUT_OF_MEMORY && inHead_) {
         // libcurl's answer to a header line longer than it accepts.
-        const QString detail = QString::fromUtf8(errorBuffer_);
-        job_.setFailure(TransferErrors::oversizedHeader(
-            detail.isEmpty() ? QStringLiteral("eine Kopfzeile ist zu lang") : detail));
+        job_.setFailure(TransferErrors::oversizedHeaderLine());
     } else if (code != CURLE_OK) {
-        long osErrno = 0;
-        if (easy)
-            curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
-        job_.setFailure(TransferErrors::curlFailure(code, osErrno, errorBuffer_));
+        job_.setFailure(TransferErrors::curlFailure(code, RequestFacts::of(easy, job_.timeout)));
     } else if (!completed_) {
         job_.setFailure(TransferErrors::noResponse());
     }
@@ -244,7 +255,7 @@ bool Request::stalled()
 // the final one; false stops the transfer.
 bool Request::endOfHead()
 {
-    const int status = head_.status();
+    const long status = head_.status();
     if (status >= 100 && status < 200)
         return true;  // an interim response; the real one follows
     if (status >= 300 && status < 400 && !head_.field(QStringLiteral("Location")).value_or(QString()).isEmpty())
@@ -268,7 +279,11 @@ size_t Request::onHeaderLine(QByteArrayView line)
     if (completed_)
         return line.size();  // trailer fields after a chunked body
     if (line.startsWith("HTTP/")) {
-        head_.begin(line);
+        // libcurl has read the status code; the line is only needed for the
+        // reason phrase, which may be anything.
+        long status = 0;
+        curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+        head_.begin(line, int(status));
         headBytes_ = size_t(line.size());
         inHead_ = true;
         report(icReceivingResponse);
@@ -276,8 +291,7 @@ size_t Request::onHeaderLine(QByteArrayView line)
     }
     headBytes_ += size_t(line.size());
     if (headBytes_ > kMaxHeaderBytes) {
-        ownFailure_ = TransferErrors::oversizedHeader(
-            QStringLiteral("mehr als %1 Bytes Kopfzeilen").arg(kMaxHeaderBytes));
+        ownFailure_ = TransferErrors::oversizedHeader(qsizetype(kMaxHeaderBytes));
         return 0;
     }
     if (isLineEnd(line)) {
@@ -309,7 +323,7 @@ Result Request::guarded(void *self, Result onFailure, Body &&body) noexcept
     try {
         return body(request);
     } catch (...) {
-        request.ownFailure_ = TransferErrors::curlFailure(CURLE_OUT_OF_MEMORY, 0, nullptr);
+        request.ownFailure_ = TransferErrors::curlFailure(CURLE_OUT_OF_MEMORY, {});
         return onFailure;
     }
 }

@@ -9,24 +9,22 @@ QByteArrayView withoutLineEnd(QByteArrayView line)
 }
 }
 
-void ResponseHead::begin(QByteArrayView statusLine)
+void ResponseHead::begin(QByteArrayView statusLine, int status)
 {
     fields_.clear();
-    status_ = 0;
+    status_ = status;
     reason_.clear();
-    // "HTTP/1.1 200 OK" or "HTTP/2 200": version, code, optional phrase.
-    const QByteArrayView line = withoutLineEnd(statusLine);
-    const qsizetype codeStart = line.indexOf(' ');
-    if (codeStart < 0)
+    // "HTTP/1.1 200 OK" or "HTTP/2 200": version, code, optional phrase. The
+    // phrase is what follows the code's digits, however they are spaced.
+    QByteArrayView rest = withoutLineEnd(statusLine);
+    const qsizetype versionEnd = rest.indexOf(' ');
+    if (versionEnd < 0)
         return;
-    const QByteArrayView rest = line.sliced(codeStart + 1);
-    const qsizetype codeEnd = rest.indexOf(' ');
-    const QByteArrayView code = codeEnd < 0 ? rest : rest.first(codeEnd);
-    bool ok = false;
-    const int status = code.toInt(&ok);
-    status_ = ok ? status : 0;
-    if (codeEnd >= 0)
-        reason_ = rest.sliced(codeEnd + 1).trimmed().toByteArray();
+    rest = rest.sliced(versionEnd).trimmed();
+    qsizetype digits = 0;
+    while (digits < rest.size() && rest.at(digits) >= '0' && rest.at(digits) <= '9')
+        ++digits;
+    reason_ = rest.sliced(digits).trimmed().toByteArray();
 }
 
 void ResponseHead::addLine(QByteArrayView rawLine)

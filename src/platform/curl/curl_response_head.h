@@ -11,12 +11,14 @@
 // as libcurl hands them over.
 class ResponseHead {
 public:
-    // A status line ("HTTP/1.1 404 Not Found"): a new response begins.
-    void begin(QByteArrayView statusLine);
+    // A status line ("HTTP/1.1 404 Not Found") with the status code that
+    // libcurl read from it: a new response begins.
+    void begin(QByteArrayView statusLine, int status);
     // A header field line, or the continuation of the previous one.
     void addLine(QByteArrayView line);
 
     int status() const { return status_; }
+    // What follows the code, as sent; empty for HTTP/2 and later.
     const QByteArray &reason() const { return reason_; }
     // The trimmed value of the first field of that name, compared without
     // regard to case; nullopt when the response has none.

@@ -150,8 +150,8 @@ void CurlTransfer::State::startWorker(const std::shared_ptr<CurlJob> &job)
             notifier->threadExited();
         });
         current = Worker{job, std::move(thread)};
-    } catch (const std::system_error &error) {
-        refuse(job, TransferErrors::curlFailure(CURLE_FAILED_INIT, 0, error.what()));
+    } catch (const std::system_error &) {
+        refuse(job, TransferErrors::notStarted());
     }
 }
 

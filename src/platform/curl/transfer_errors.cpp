@@ -1,91 +1,367 @@
 #include "platform/curl/transfer_errors.h"
 
+#include "base/os_errors.h"
+
+#include <QStringDecoder>
 #include <cerrno>
+#include <iterator>
 
 namespace {
 QString withDetail(const QString &cause, const QString &detail)
 {
-    const QString trimmed = detail.trimmed();
-    return trimmed.isEmpty() ? cause : cause + QStringLiteral(": ") + trimmed;
+    return detail.isEmpty() ? cause : cause + QStringLiteral(": ") + detail;
 }
 
-QString causeOf(CURLcode code, long osErrno)
+QString duration(std::chrono::milliseconds time)
+{
+    const qint64 ms = time.count();
+    if (ms == 1000)
+        return QStringLiteral("1 Sekunde");
+    if (ms % 1000 == 0)
+        return QStringLiteral("%1 Sekunden").arg(ms / 1000);
+    if (ms < 1000)
+        return QStringLiteral("%1 Millisekunden").arg(ms);
+    return QStringLiteral("%1 Sekunden").arg(QString::number(double(ms) / 1000.0, 'f', 1).replace('.', ','));
+}
+
+QString bytes(qint64 count)
+{
+    return count == 1 ? QStringLiteral("1 Byte") : TransferErrors::groupedNumber(count) + QStringLiteral(" Bytes");
+}
+
+QString host(const RequestFacts &facts)
+{
+    return facts.host.isEmpty() ? QStringLiteral("Der Server") : facts.host;
+}
+
+QString hostAndPort(const RequestFacts &facts)
+{
+    return facts.port > 0 ? QStringLiteral("%1, Port %2").arg(host(facts), QString::number(facts.port)) : host(facts);
+}
+
+// " (cause)" for the operating system's cause of a connection failure.
+QString osCause(const RequestFacts &facts)
+{
+    return facts.osErrno ? QStringLiteral(" (%1)").arg(describeOsError(int(facts.osErrno))) : QString();
+}
+
+// A proxy that refused the tunnel to the server: its answer says why.
+QString proxyRefusal(const RequestFacts &facts)
+{
+    if (facts.connectCode == 407)
+        return withDetail(QStringLiteral("Proxy verlangt Anmeldung"),
+                          QStringLiteral("Der Proxy verlangt ein Passwort für die Verbindung zu %1 (HTTP 407)")
+                              .arg(hostAndPort(facts)));
+    return withDetail(QStringLiteral("Proxy-Fehler"),
+                      QStringLiteral("Der Proxy verweigert die Verbindung zu %1 (HTTP %2)")
+                          .arg(hostAndPort(facts), QString::number(facts.connectCode)));
+}
+
+QString connectFailure(const RequestFacts &facts)
+{
+    switch (facts.osErrno) {
+    case ECONNREFUSED:
+        return withDetail(QStringLiteral("Verbindung abgelehnt"),
+                          QStringLiteral("%1 nimmt an Port %2 keine Verbindungen an").arg(host(facts), QString::number(facts.port)));
+    case ETIMEDOUT:
+        return withDetail(QStringLiteral("Zeitüberschreitung"),
+                          QStringLiteral("%1 antwortet an Port %2 nicht").arg(host(facts), QString::number(facts.port)));
+    default:
+        return withDetail(QStringLiteral("Keine Verbindung möglich"),
+                          QStringLiteral("%1 ist nicht erreichbar%2").arg(hostAndPort(facts), osCause(facts)));
+    }
+}
+
+QString partialBody(const RequestFacts &facts)
+{
+    const QString detail = facts.expected >= 0
+        ? QStringLiteral("%1 hat die Verbindung nach %2 von %3 geschlossen")
+              .arg(host(facts), TransferErrors::groupedNumber(facts.received), bytes(facts.expected))
+        : QStringLiteral("%1 hat die Verbindung nach %2 geschlossen, bevor die Daten vollständig waren")
+              .arg(host(facts), bytes(facts.received));
+    return withDetail(QStringLiteral("Übertragung unvollständig"), detail);
+}
+
+QString brokenConnection(const RequestFacts &facts)
+{
+    return withDetail(QStringLiteral("Verbindung unterbrochen"),
+                      QStringLiteral("Die Verbindung zu %1 brach nach %2 ab%3")
+                          .arg(hostAndPort(facts), bytes(facts.received), osCause(facts)));
+}
+
+QString unsupportedProtocol(const RequestFacts &facts)
+{
+    if (facts.scheme != "http" && facts.scheme != "https")
+        return withDetail(QStringLiteral("Protokoll nicht unterstützt"),
+                          QStringLiteral("Der Server leitet auf eine „%1“-Adresse weiter; geladen werden nur "
+                                         "HTTP- und HTTPS-Adressen")
+                              .arg(QString::fromLatin1(facts.scheme)));
+    return withDetail(QStringLiteral("Ungültige Antwort des Servers"),
+                      QStringLiteral("Die Statuszeile von %1 ist kein gültiges HTTP").arg(host(facts)));
+}
+
+QString invalidServerReply(const RequestFacts &facts, const QString &what)
+{
+    return withDetail(QStringLiteral("Ungültige Antwort des Servers"), what.arg(host(facts)));
+}
+
+QString certificateFailure(const QString &detail)
+{
+    return withDetail(QStringLiteral("Zertifikatsfehler"), detail);
+}
+
+// The German report for each libcurl code that a request can end with.
+QString reportFor(CURLcode code, const RequestFacts &facts)
 {
     switch (code) {
     case CURLE_UNSUPPORTED_PROTOCOL:
-        return QStringLiteral("Protokoll nicht unterstützt");
+        return unsupportedProtocol(facts);
     case CURLE_URL_MALFORMAT:
-        return QStringLiteral("Ungültige Adresse");
+        return withDetail(QStringLiteral("Ungültige Adresse"),
+                          facts.redirects > 0 ? QStringLiteral("Der Server leitet auf eine ungültige Adresse weiter")
+                                              : QStringLiteral("Die Adresse ist fehlerhaft"));
     case CURLE_COULDNT_RESOLVE_PROXY:
-        return QStringLiteral("Proxy-Rechnername nicht gefunden");
+        return withDetail(QStringLiteral("Proxy-Rechnername nicht gefunden"),
+                          QStringLiteral("Der eingestellte Proxy-Rechner ist unbekannt"));
     case CURLE_COULDNT_RESOLVE_HOST:
-        return QStringLiteral("Rechnername nicht gefunden");
+        return withDetail(QStringLiteral("Rechnername nicht gefunden"),
+                          QStringLiteral("„%1“ ist unbekannt").arg(facts.host));
     case CURLE_COULDNT_CONNECT:
-        if (osErrno == ECONNREFUSED)
-            return QStringLiteral("Verbindung abgelehnt");
-        if (osErrno == ETIMEDOUT)
-            return QStringLiteral("Zeitüberschreitung");
-        return QStringLiteral("Keine Verbindung möglich");
+        return connectFailure(facts);
     case CURLE_OPERATION_TIMEDOUT:
-        return QStringLiteral("Zeitüberschreitung");
+        return withDetail(QStringLiteral("Zeitüberschreitung"),
+                          QStringLiteral("Die Verbindung zu %1 kam in %2 nicht zustande")
+                              .arg(hostAndPort(facts), duration(facts.timeout)));
     case CURLE_SSL_CONNECT_ERROR:
-        return QStringLiteral("Sichere Verbindung fehlgeschlagen");
+        return withDetail(QStringLiteral("Sichere Verbindung fehlgeschlagen"),
+                          QStringLiteral("Mit %1 kam keine verschlüsselte Verbindung zustande").arg(hostAndPort(facts)));
     case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
+        return certificateFailure(
+            QStringLiteral("Das Zertifikat von %1 ist ungültig oder nicht vertrauenswürdig").arg(host(facts)));
     case CURLE_SSL_CACERT_BADFILE:
+        return certificateFailure(QStringLiteral("Die Zertifikate der Zertifizierungsstellen lassen sich nicht lesen"));
+    case CURLE_SSL_CERTPROBLEM:
+        return certificateFailure(QStringLiteral("Das eigene Zertifikat lässt sich nicht verwenden"));
     case CURLE_SSL_CRL_BADFILE:
+        return certificateFailure(QStringLiteral("Die Sperrliste lässt sich nicht lesen"));
     case CURLE_SSL_ISSUER_ERROR:
+        return certificateFailure(
+            QStringLiteral("Das Zertifikat von %1 stammt nicht vom erwarteten Aussteller").arg(host(facts)));
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        return certificateFailure(QStringLiteral("Der Schlüssel von %1 ist nicht der erwartete").arg(host(facts)));
     case CURLE_SSL_INVALIDCERTSTATUS:
-        return QStringLiteral("Zertifikatsfehler");
+        return certificateFailure(QStringLiteral("Das Zertifikat von %1 ist gesperrt oder sein Status unbekannt")
+                                      .arg(host(facts)));
     case CURLE_TOO_MANY_REDIRECTS:
-        return QStringLiteral("Zu viele Weiterleitungen");
+        return withDetail(QStringLiteral("Zu viele Weiterleitungen"),
+                          QStringLiteral("Nach %1 Weiterleitungen abgebrochen").arg(facts.redirects));
     case CURLE_PARTIAL_FILE:
-        return QStringLiteral("Übertragung unvollständig");
+        return partialBody(facts);
     case CURLE_SEND_ERROR:
+        return withDetail(QStringLiteral("Verbindung unterbrochen"),
+                          QStringLiteral("Die Anfrage an %1 ließ sich nicht senden%2")
+                              .arg(hostAndPort(facts), osCause(facts)));
     case CURLE_RECV_ERROR:
-        return QStringLiteral("Verbindung unterbrochen");
+        return brokenConnection(facts);
     case CURLE_GOT_NOTHING:
-        return QStringLiteral("Keine Antwort vom Server");
+        return withDetail(QStringLiteral("Keine Antwort vom Server"),
+                          QStringLiteral("%1 hat die Verbindung ohne Antwort geschlossen").arg(hostAndPort(facts)));
     case CURLE_WEIRD_SERVER_REPLY:
+        return invalidServerReply(facts, QStringLiteral("Die Antwort von %1 ist kein gültiges HTTP"));
     case CURLE_BAD_CONTENT_ENCODING:
+        return invalidServerReply(facts, QStringLiteral("Die Daten von %1 lassen sich nicht entpacken"));
     case CURLE_HTTP2:
     case CURLE_HTTP2_STREAM:
+        return invalidServerReply(facts, QStringLiteral("Die Antwort von %1 verletzt das HTTP/2-Protokoll"));
     case CURLE_HTTP3:
-        return QStringLiteral("Ungültige Antwort des Servers");
+        return invalidServerReply(facts, QStringLiteral("Die Antwort von %1 verletzt das HTTP/3-Protokoll"));
+    case CURLE_PROXY:
+        return withDetail(QStringLiteral("Proxy-Fehler"), QStringLiteral("Der Proxy lässt keine Verbindung zu"));
     case CURLE_OUT_OF_MEMORY:
         return QStringLiteral("Nicht genügend Arbeitsspeicher");
+    case CURLE_FAILED_INIT:
+        return TransferErrors::notStarted();
     default:
-        return QStringLiteral("Übertragungsfehler");
+        return withDetail(QStringLiteral("Übertragungsfehler"),
+                          QStringLiteral("Die Netzwerkbibliothek meldet Fehler %1").arg(int(code)));
     }
+}
+
+struct HttpStatus {
+    long status;
+    const char *text;      // what it means to the user
+    const char *standard;  // the usual English phrase, not worth repeating
+};
+
+constexpr HttpStatus kHttpStatuses[] = {
+    {300, "Mehrere Dateien zur Auswahl", "Multiple Choices"},
+    {301, "Weiterleitung ohne Zieladresse", "Moved Permanently"},
+    {302, "Weiterleitung ohne Zieladresse", "Found"},
+    {303, "Weiterleitung ohne Zieladresse", "See Other"},
+    {304, "Nicht geändert", "Not Modified"},
+    {307, "Weiterleitung ohne Zieladresse", "Temporary Redirect"},
+    {308, "Weiterleitung ohne Zieladresse", "Permanent Redirect"},
+    {400, "Ungültige Anfrage", "Bad Request"},
+    {401, "Anmeldung erforderlich", "Unauthorized"},
+    {402, "Zahlung erforderlich", "Payment Required"},
+    {403, "Zugriff verweigert", "Forbidden"},
+    {404, "Nicht gefunden", "Not Found"},
+    {405, "Methode nicht erlaubt", "Method Not Allowed"},
+    {406, "Kein passendes Format vorhanden", "Not Acceptable"},
+    {407, "Der Proxy verlangt eine Anmeldung", "Proxy Authentication Required"},
+    {408, "Zeitüberschreitung der Anfrage", "Request Timeout"},
+    {409, "Konflikt", "Conflict"},
+    {410, "Nicht mehr vorhanden", "Gone"},
+    {411, "Längenangabe erforderlich", "Length Required"},
+    {412, "Vorbedingung nicht erfüllt", "Precondition Failed"},
+    {413, "Anfrage zu groß", "Payload Too Large"},
+    {414, "Adresse zu lang", "URI Too Long"},
+    {415, "Format nicht unterstützt", "Unsupported Media Type"},
+    {416, "Bereich nicht verfügbar", "Range Not Satisfiable"},
+    {417, "Erwartung nicht erfüllt", "Expectation Failed"},
+    {421, "Anfrage an den falschen Server", "Misdirected Request"},
+    {423, "Gesperrt", "Locked"},
+    {425, "Anfrage zu früh", "Too Early"},
+    {426, "Protokollwechsel erforderlich", "Upgrade Required"},
+    {428, "Vorbedingung erforderlich", "Precondition Required"},
+    {429, "Zu viele Anfragen", "Too Many Requests"},
+    {431, "Anfragekopf zu groß", "Request Header Fields Too Large"},
+    {451, "Aus rechtlichen Gründen nicht verfügbar", "Unavailable For Legal Reasons"},
+    {500, "Interner Serverfehler", "Internal Server Error"},
+    {501, "Vom Server nicht unterstützt", "Not Implemented"},
+    {502, "Fehlerhafte Antwort eines vorgelagerten Servers", "Bad Gateway"},
+    {503, "Dienst nicht verfügbar", "Service Unavailable"},
+    {504, "Zeitüberschreitung eines vorgelagerten Servers", "Gateway Timeout"},
+    {505, "HTTP-Version nicht unterstützt", "HTTP Version Not Supported"},
+    {507, "Kein Speicherplatz auf dem Server", "Insufficient Storage"},
+    {508, "Endlosschleife auf dem Server", "Loop Detected"},
+    {511, "Anmeldung am Netzwerk erforderlich", "Network Authentication Required"},
+};
+
+const HttpStatus *knownStatus(long status)
+{
+    for (const HttpStatus &entry : kHttpStatuses)
+        if (entry.status == status)
+            return &entry;
+    return nullptr;
+}
+
+QString statusClassText(long status)
+{
+    if (status >= 300 && status < 400)
+        return QStringLiteral("Weiterleitung ohne Zieladresse");
+    if (status >= 400 && status < 500)
+        return QStringLiteral("Fehler in der Anfrage");
+    if (status >= 500 && status < 600)
+        return QStringLiteral("Fehler auf dem Server");
+    return QStringLiteral("Unbekannter Statuscode");
+}
+
+QString urlCause(CURLUcode code)
+{
+    switch (code) {
+    case CURLUE_BAD_PORT_NUMBER: return QStringLiteral("Die Portnummer ist keine Zahl von 0 bis 65535");
+    case CURLUE_BAD_HOSTNAME: return QStringLiteral("Der Rechnername ist ungültig");
+    case CURLUE_BAD_IPV6: return QStringLiteral("Die IPv6-Adresse ist ungültig");
+    case CURLUE_NO_HOST: return QStringLiteral("Die Adresse nennt keinen Rechner");
+    case CURLUE_BAD_SCHEME:
+    case CURLUE_NO_SCHEME: return QStringLiteral("Das Protokoll am Anfang der Adresse ist ungültig");
+    case CURLUE_BAD_LOGIN:
+    case CURLUE_BAD_USER:
+    case CURLUE_BAD_PASSWORD: return QStringLiteral("Die Anmeldedaten in der Adresse sind ungültig");
+    case CURLUE_BAD_PATH: return QStringLiteral("Der Pfad enthält ungültige Zeichen");
+    case CURLUE_BAD_QUERY: return QStringLiteral("Der Teil nach „?“ enthält ungültige Zeichen");
+    case CURLUE_BAD_FRAGMENT: return QStringLiteral("Der Teil nach „#“ enthält ungültige Zeichen");
+    case CURLUE_BAD_SLASHES: return QStringLiteral("Nach dem Protokoll fehlt „//“");
+    case CURLUE_OUT_OF_MEMORY: return QStringLiteral("Nicht genügend Arbeitsspeicher");
+    default: return QStringLiteral("Die Adresse ist fehlerhaft");
+    }
+}
+
+QString characterName(QChar character)
+{
+    if (character == QLatin1Char('\n') || character == QLatin1Char('\r') || character == QChar::LineSeparator
+        || character == QChar::ParagraphSeparator)
+        return QStringLiteral("ein Zeilenumbruch");
+    if (character == QLatin1Char('\t'))
+        return QStringLiteral("ein Tabulator");
+    if (character.isSpace())
+        return QStringLiteral("ein Leerzeichen");
+    if (character.category() == QChar::Other_Format)
+        return QStringLiteral("ein unsichtbares Zeichen");
+    return QStringLiteral("ein Steuerzeichen");
+}
+
+// Keeps printable characters, whole surrogate pairs included.
+QString printableOnly(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            const char32_t point = QChar::surrogateToUcs4(c, text.at(i + 1));
+            if (QChar::isPrint(point))
+                out.append(c).append(text.at(i + 1));
+            else
+                out.append(QLatin1Char(' '));
+            ++i;
+        } else {
+            out.append(c.isPrint() ? c : QLatin1Char(' '));
+        }
+    }
+    return out.simplified();
 }
 }
 
 namespace TransferErrors {
 
-QString curlFailure(CURLcode code, long osErrno, const char *detail)
+QString curlFailure(CURLcode code, const RequestFacts &facts)
 {
-    const QString text = detail && *detail ? QString::fromUtf8(detail)
-                                           : QString::fromUtf8(curl_easy_strerror(code));
-    return withDetail(causeOf(code, osErrno), text);
+    if (facts.connectCode != 0 && (facts.connectCode < 200 || facts.connectCode >= 300))
+        return proxyRefusal(facts);
+    return reportFor(code, facts);
 }
 
-QString httpStatus(int status, const QByteArray &reason)
+QString notStarted()
 {
-    const QString code = QStringLiteral("HTTP-Fehler %1").arg(status);
-    const QByteArray phrase = reason.trimmed();  // HTTP/2 has none
-    return phrase.isEmpty() ? code : code + QLatin1Char(' ') + QString::fromLatin1(phrase);
+    return withDetail(QStringLiteral("Übertragungsfehler"),
+                      QStringLiteral("Die Übertragung ließ sich nicht starten"));
 }
 
-QString stalled(std::chrono::milliseconds timeout)
+QString httpStatus(long status, QByteArrayView reason)
 {
-    return withDetail(QStringLiteral("Zeitüberschreitung"),
-                      QStringLiteral("%1 ms lang keine Daten empfangen").arg(timeout.count()));
+    if (status < 100 || status > 999)
+        return withDetail(QStringLiteral("Ungültige Antwort des Servers"),
+                          QStringLiteral("Die Statuszeile ist unlesbar"));
+    const HttpStatus *known = knownStatus(status);
+    const QString meaning = known ? QString::fromUtf8(known->text) : statusClassText(status);
+    const QString phrase = foreignText(reason);  // HTTP/2 has none
+    const bool usual = known && phrase.compare(QLatin1String(known->standard), Qt::CaseInsensitive) == 0;
+    QString text = QStringLiteral("HTTP-Fehler %1: %2").arg(status).arg(meaning);
+    if (!phrase.isEmpty() && !usual)
+        text += QStringLiteral(" („%1“)").arg(phrase);
+    return text;
 }
 
-QString oversizedHeader(const QString &detail)
+QString stalled(const RequestFacts &facts)
 {
-    return withDetail(QStringLiteral("Antwortkopf zu groß"), detail);
+    const QString detail = facts.received > 0
+        ? QStringLiteral("Von %1 kamen nach %2 %3 lang keine Daten mehr")
+              .arg(host(facts), bytes(facts.received), duration(facts.timeout))
+        : QStringLiteral("Von %1 kamen %2 lang keine Daten").arg(host(facts), duration(facts.timeout));
+    return withDetail(QStringLiteral("Zeitüberschreitung"), detail);
+}
+
+QString oversizedHeader(qsizetype limit)
+{
+    return withDetail(QStringLiteral("Antwortkopf zu groß"),
+                      QStringLiteral("Der Server sendet mehr als %1 Kopfzeilen").arg(bytes(limit)));
+}
+
+QString oversizedHeaderLine()
+{
+    return withDetail(QStringLiteral("Antwortkopf zu groß"), QStringLiteral("Eine Kopfzeile des Servers ist zu lang"));
 }
 
 QString emptyUrl()
@@ -93,14 +369,24 @@ QString emptyUrl()
     return withDetail(QStringLiteral("Ungültige Adresse"), QStringLiteral("Es ist keine Adresse angegeben"));
 }
 
-QString invalidUrl(const QString &detail)
+QString badCharacterInUrl(QChar character, qsizetype position)
 {
+    const QString what = characterName(character);
+    const QString detail = position == 1
+        ? QStringLiteral("Am Anfang der Adresse steht %1").arg(what)
+        : QStringLiteral("An Stelle %1 der Adresse steht %2").arg(position).arg(what);
     return withDetail(QStringLiteral("Ungültige Adresse"), detail);
+}
+
+QString invalidUrl(CURLUcode code)
+{
+    return withDetail(QStringLiteral("Ungültige Adresse"), urlCause(code));
 }
 
 QString unsupportedScheme(const QString &scheme)
 {
-    return withDetail(QStringLiteral("Protokoll nicht unterstützt"), scheme);
+    return withDetail(QStringLiteral("Protokoll nicht unterstützt"),
+                      QStringLiteral("%1 (geladen werden nur HTTP- und HTTPS-Adressen)").arg(scheme));
 }
 
 QString unsupportedOperation(const QString &operation)
@@ -126,6 +412,32 @@ QString noBody()
 QString applicationQuits()
 {
     return QStringLiteral("Das Programm wird beendet");
+}
+
+QString foreignText(QByteArrayView bytes)
+{
+    // Servers send UTF-8 or, in older ones, Latin-1.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes);
+    text = printableOnly(text);
+    if (text.size() > kMaxForeignLength) {
+        qsizetype keep = kMaxForeignLength - 1;
+        if (text.at(keep - 1).isHighSurrogate())
+            --keep;
+        text = text.left(keep) + QChar(0x2026);
+    }
+    return text;
+}
+
+QString groupedNumber(qint64 number)
+{
+    QString digits = QString::number(number < 0 ? -number : number);
+    if (digits.size() > 4)
+        for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+            digits.insert(at, QLatin1Char(' '));
+    return number < 0 ? QLatin1Char('-') + digits : digits;
 }
 
 }

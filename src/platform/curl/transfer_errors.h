@@ -1,26 +1,37 @@
 #pragma once
 
+#include "platform/curl/request_facts.h"
+
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <chrono>
 #include <curl/curl.h>
 
 // The reports on failed requests: a German cause that the user can act on,
-// followed by the technical detail. Every report of the transfer component
-// is made here.
+// followed by the specifics in German (host, port, codes, byte counts).
+// Every report of the transfer component is made here; libcurl's own
+// English texts are never shown.
 namespace TransferErrors {
 
-// A libcurl failure. osErrno is CURLINFO_OS_ERRNO, detail curl's error buffer.
-QString curlFailure(CURLcode code, long osErrno, const char *detail);
-// A final response that is not a success, such as "404 Not Found".
-QString httpStatus(int status, const QByteArray &reason);
+// A libcurl failure, told with what libcurl knows about the request.
+QString curlFailure(CURLcode code, const RequestFacts &facts);
+// The request could not be set up or started (no thread, a multi error).
+QString notStarted();
+// A final response that is not a success: libcurl's status code and the
+// reason phrase as the server sent it.
+QString httpStatus(long status, QByteArrayView reason);
 // No byte arrived for the whole request time-out.
-QString stalled(std::chrono::milliseconds timeout);
+QString stalled(const RequestFacts &facts);
 // The response's header section grew past what is accepted.
-QString oversizedHeader(const QString &detail);
+QString oversizedHeader(qsizetype limit);
+QString oversizedHeaderLine();
 // The request could not be made at all.
 QString emptyUrl();
-QString invalidUrl(const QString &detail);
+// A character that no address may hold (a blank, a line break, a control
+// character) at the 1-based position in the address as typed.
+QString badCharacterInUrl(QChar character, qsizetype position);
+QString invalidUrl(CURLUcode code);
 QString unsupportedScheme(const QString &scheme);
 QString unsupportedOperation(const QString &operation);
 // libcurl ended without an error but also without a final response.
@@ -29,5 +40,12 @@ QString noResponse();
 QString cancelled();
 QString noBody();
 QString applicationQuits();
+
+// Text that came from outside (a server's reason phrase): decoded, with
+// control characters turned into blanks, cut to kMaxForeignLength.
+inline constexpr qsizetype kMaxForeignLength = 100;
+QString foreignText(QByteArrayView bytes);
+// A count in German writing: digits in groups of three from five digits on.
+QString groupedNumber(qint64 number);
 
 }
