@@ -33,6 +33,45 @@ private Q_SLOTS:
         QCOMPARE(f.texts(3), before);
     }
 
+    // A keyboard user ticks and unticks the current row with Space, from
+    // whichever of its cells was clicked; each press is one change of the
+    // check box, handled as a click on it is.
+    void spaceTicksTheCurrentRowFromAnyCell_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::newRow("URL") << int(ColURL);
+        QTest::newRow("Name") << int(ColName);
+        QTest::newRow("Status") << int(ColStatus);
+    }
+    void spaceTicksTheCurrentRowFromAnyCell()
+    {
+        QFETCH(int, column);
+        WindowFixture f;
+        addThreeRows(f);
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QSignalSpy checks(f.list, &ListView::ItemCheck);
+        const QRect cell = f.list->visualRect(f.list->rows().index(1, column));
+        QVERIFY(f.list->viewport()->rect().contains(cell.center()));
+        QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(f.list->currentIndex().column(), column);
+        QCOMPARE(checks.count(), 0);
+
+        QTest::keyClick(f.list, Qt::Key_Space);
+        QCOMPARE(checks.count(), 1);
+        QVERIFY(f.list->Checked(f.row(2)));
+        QCOMPARE(f.inet->requests.size(), size_t(1));
+        QCOMPARE(f.inet->requests[0].url, QString("http://b/dl/second.bin"));
+        QVERIFY(!f.list->Checked(f.row(1)) && !f.list->Checked(f.row(3)));
+
+        QTest::keyClick(f.list, Qt::Key_Space);
+        QCOMPARE(checks.count(), 2);
+        QCOMPARE(f.inet->cancels, 1);
+        QTRY_VERIFY(f.inet->Tag().isEmpty());
+        QVERIFY(!f.list->Checked(f.row(2)));
+        QCOMPARE(f.inet->requests.size(), size_t(1));
+    }
+
     void ticksWhileBusyAreRefusedSilently()
     {
         WindowFixture f;

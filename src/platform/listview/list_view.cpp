@@ -171,8 +171,23 @@ void ListView::keyPressEvent(QKeyEvent *event)
         else if (event->key() == Qt::Key_Delete)
             key = ListKey::Delete;
         Q_EMIT KeyDown(key, event->modifiers());
+        if (toggleCheckFromAnyCell(event))
+            return;
     }
     QTreeView::keyPressEvent(event);
+}
+
+bool ListView::toggleCheckFromAnyCell(QKeyEvent *event)
+{
+    // The whole row is shown current, but the check box lives in the URL
+    // cell and only the current cell's delegate sees Space. Hand the key to
+    // the URL cell, which toggles the box the way a click does.
+    if (event->key() != Qt::Key_Space && event->key() != Qt::Key_Select)
+        return false;
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || current.column() == ColURL)
+        return false;
+    return edit(model_.index(current.row(), ColURL), AnyKeyPressed, event);
 }
 
 void ListView::dragEnterEvent(QDragEnterEvent *event)

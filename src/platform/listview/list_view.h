@@ -73,6 +73,7 @@ protected:
 private:
     friend class UrlEditDelegate;
     int rowOf(RowId row) const;
+    bool toggleCheckFromAnyCell(QKeyEvent *event);
     void commitLabelEdit(const QModelIndex &index, const QString &text);
 
     RowModel model_;
