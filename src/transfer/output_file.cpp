@@ -207,6 +207,19 @@ void OutputFile::handOver()
     block_ = QByteArray();
 }
 
+void OutputFile::waitForRoom(const EventWait &wait)
+{
+    while (isBackedUp() && wait()) {
+    }
+}
+
+void OutputFile::waitUntilWritten(const EventWait &wait)
+{
+    handOver();
+    while (isWriting() && wait()) {
+    }
+}
+
 bool OutputFile::isWriting() const
 {
     return writer_ && writer_->busy();

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 // The single output-file slot: at most one file open at a time, named by a
@@ -17,14 +18,19 @@
 // kHandOverInterval, also while the network stalls, so that the file on disk
 // is never much behind the byte count the row shows (a crash or a kill then
 // loses little); the hand-over runs from the event loop, which the receive
-// loop keeps turning. At most kMaxQueuedBlocks wait for the writer: isBackedUp() tells
-// the caller to wait before writing more, and isWriting() lets it wait for
-// the writer to finish before it closes the file.
+// loop keeps turning.
+// At most kMaxQueuedBlocks wait for the writer; the caller waits for room
+// before it writes more, running the window's events meanwhile.
 class OutputFile {
 public:
     static constexpr qsizetype kBlockSize = 1 << 20;
     static constexpr int kMaxQueuedBlocks = 2;
     static constexpr std::chrono::milliseconds kHandOverInterval{1000};
+
+    // Runs the window's events until at least one has arrived (the writer
+    // wakes the window thread's event loop when it has written a block), and
+    // says whether to go on waiting.
+    using EventWait = std::function<bool()>;
 
     OutputFile();
     ~OutputFile();  // hands over what was written and closes
@@ -37,17 +43,19 @@ public:
     void closeQuietly() noexcept;            // for ends that report elsewhere
     bool isOpen() const;
 
-    // True while the writer is behind. The writer then wakes the main
-    // thread's event loop once it has caught up, so an event-loop wait ends.
-    bool isBackedUp() const;
-    // Hands what has been collected to the writer.
-    void handOver();
-    // True while the writer has blocks left to write; it then wakes the
-    // main thread's event loop once it has written the next one.
-    bool isWriting() const;
+    // Waits while the writer is behind, so that buffered data does not pile
+    // up in front of a disk slower than the network.
+    void waitForRoom(const EventWait &wait);
+    // Hands everything collected to the writer and waits until it has been
+    // written, so that close() does not hold up the window.
+    void waitUntilWritten(const EventWait &wait);
 
 private:
     class Writer;
+    bool isBackedUp() const;
+    bool isWriting() const;
+    void handOver();
+
     std::unique_ptr<Writer> writer_;
     QString name_;
     QByteArray block_;

@@ -14,33 +14,39 @@ namespace {
 struct ComponentFailure : Failure {
     using Failure::Failure;
 };
+
+// The window closes while a receive loop yields: the loop stops quietly.
+struct WindowClosing {};
 }
 
 void Transfers::stateChanged(int state)
 {
-    if (inet_.Tag().isEmpty())
+    if (!active_)
         return;  // no transfer: late reports are ignored
-    const std::optional<RowId> row = markedRow();
-    if (!row) {
+    if (!active_->row) {
         // The row being transferred was removed: its end still frees the slot.
         if (state == icDisconnected || state == icError) {
             file_.closeQuietly();
-            clearMarker();
+            end();
         }
         return;
     }
-    const quint64 serial = serial_;
+    const RowId row = *active_->row;
+    const Ticket ticket = active_->ticket;
     try {
-        handleState(*row, state);
+        handleState(row, state, ticket);
+    } catch (const WindowClosing &) {
+        file_.closeQuietly();
     } catch (const ComponentFailure &) {
-        errorPath(*row, serial);
+        errorPath(row, ticket);
     } catch (const Failure &failure) {
-        localFailure_ = failure.description();
-        errorPath(*row, serial);
+        if (isRunning(ticket))
+            active_->localFailure = failure.description();
+        errorPath(row, ticket);
     }
 }
 
-void Transfers::handleState(RowId row, int state)
+void Transfers::handleState(RowId row, int state, Ticket ticket)
 {
     switch (state) {
     case icDisconnected:
@@ -50,7 +56,7 @@ void Transfers::handleState(RowId row, int state)
         endOfTransfer(row, inet_.ResponseInfo());
         return;
     case icResponseCompleted:
-        receive(row);
+        receive(row, ticket);
         return;
     default:
         if (const std::optional<QString> text = statusTextFor(state))
@@ -63,18 +69,33 @@ void Transfers::endOfTransfer(RowId row, const QString &status)
 {
     // A transfer that the program itself cancelled because of a failure of
     // its own (the file, a header) says so, rather than that it was cancelled.
-    const QString text = localFailure_ && status == StatusText::Disconnected
-        ? StatusText::ReceiveError + QStringLiteral(": ") + *localFailure_
+    const QString text = active_->localFailure && status == StatusText::Disconnected
+        ? StatusText::ReceiveError + QStringLiteral(": ") + *active_->localFailure
         : status;
     list_.SetSubItem(row, ColStatus, text);
     file_.closeQuietly();
-    clearMarker();
+    end();
     list_.SetChecked(row, false);
 }
 
-void Transfers::receive(RowId row)
+bool Transfers::mayGoOn(Ticket ticket) const
 {
-    const quint64 serial = serial_;
+    return !closing_ && isRunning(ticket);
+}
+
+// Where a receive loop stands after other handlers have run: the window may
+// be closing, and an end reported meanwhile has closed the slot, which may
+// even hold a newer transfer's file by now that this loop must not reach.
+void Transfers::checkStanding(Ticket ticket) const
+{
+    if (closing_)
+        throw WindowClosing();
+    if (!isRunning(ticket))
+        throw Failure(QStringLiteral("Die Übertragung wurde bereits beendet"));
+}
+
+void Transfers::receive(RowId row, Ticket ticket)
+{
     list_.SetSubItem(row, ColStatus, StatusText::Receiving);
     list_.SetGhosted(row, true);
 
@@ -86,34 +107,25 @@ void Transfers::receive(RowId row)
     list_.SetSubItem(row, ColSize, size == 0 ? CellText::UnknownSize : QString::number(size));
 
     file_.open(list_.SubItem(row, ColName));
+    // Waits for the file's writer keep the window alive.
+    const auto runEvents = [this, ticket] {
+        yield_.waitForEvents();
+        return mayGoOn(ticket);
+    };
     for (;;) {
         QByteArray chunk;
         try {
             chunk = inet_.GetChunk(kChunkSize);
         } catch (const Failure &failure) {
-            if (closing_) {
-                file_.closeQuietly();
-                return;
-            }
+            checkStanding(ticket);
             throw ComponentFailure(failure.description());
         }
         yield_();
-        // A disk slower than the network: wait for the writer with the
-        // window alive rather than letting buffered data pile up; after the
-        // last chunk, until it has written everything, so that closing the
-        // file does not hold up the window.
         if (chunk.isEmpty())
-            file_.handOver();
-        while ((file_.isBackedUp() || (chunk.isEmpty() && file_.isWriting())) && !closing_)
-            yield_.waitForEvents();
-        if (closing_) {
-            file_.closeQuietly();
-            return;
-        }
-        // An end reported while yielding has closed the slot; it may even
-        // hold a newer transfer's file by now, which this chunk must not reach.
-        if (serial != serial_ || inet_.Tag().isEmpty())
-            throw Failure(QStringLiteral("Die Übertragung wurde bereits beendet"));
+            file_.waitUntilWritten(runEvents);
+        else
+            file_.waitForRoom(runEvents);
+        checkStanding(ticket);
         file_.write(chunk);
         list_.SetSubItem(row, ColProgress, addToProgress(list_.SubItem(row, ColProgress), chunk.size()));
         if (chunk.isEmpty())
@@ -121,19 +133,19 @@ void Transfers::receive(RowId row)
     }
     file_.close();
     list_.SetSubItem(row, ColStatus, StatusText::Done);
-    clearMarker();
+    end();
     list_.SetChecked(row, false);
 }
 
 // After any failure: say so, cancel the request and untick the row. Closing
 // the file and freeing the slot is left to the end report that answers the
-// cancel. Nothing is written to a row that has been removed meanwhile.
-void Transfers::errorPath(RowId row, quint64 serial)
+// cancel. Nothing is written to a row that has been removed meanwhile, and a
+// transfer that has ended or lost its row (cancelled then) is not cancelled.
+void Transfers::errorPath(RowId row, Ticket ticket)
 {
     if (list_.Exists(row))
         list_.SetSubItem(row, ColStatus, StatusText::ReceiveError);
-    // A transfer whose row was removed has been cancelled already.
-    if (serial == serial_ && activeRow_ == row)
+    if (isRunning(ticket) && active_->row == row)
         inet_.Cancel();
     if (list_.Exists(row))
         list_.SetChecked(row, false);

@@ -4,8 +4,6 @@
 #include "transfer/internet_transfer.h"
 #include "transfer/transfers.h"
 
-#include <cmath>
-
 Transfers::Transfers(DownloadList &list, InternetTransfer &inet, MessageSink &messages, QObject *parent)
     : QObject(parent), list_(list), inet_(inet), messages_(messages)
 {
@@ -23,24 +21,20 @@ void Transfers::itemCheck(RowId row)
 
 void Transfers::StartDownload(RowId row)
 {
-    if (!inet_.Tag().isEmpty()) {
+    if (active_) {
         list_.SetChecked(row, false);  // one transfer at a time
         return;
     }
-    setMarker(row);  // before Execute, so every report finds its row
-    localFailure_.reset();
-    ++serial_;
-    inet_.Execute(list_.Text(row), QStringLiteral("GET"));
+    const QString url = list_.Text(row);  // fails for a row that is gone, before anything changes
+    active_ = ActiveTransfer{++lastTicket_, row, std::nullopt};
+    showMarker();  // before Execute, so every report finds its row
+    inet_.Execute(url, QStringLiteral("GET"));
 }
 
 void Transfers::StopDownload(RowId row)
 {
-    if (inet_.Tag().isEmpty())
-        return;
-    const int index = list_.Index(row);
-    if (inet_.Tag().toDouble() != double(index))
-        return;
-    inet_.Cancel();
+    if (active_ && active_->row == row)
+        inet_.Cancel();
 }
 
 void Transfers::windowClosing()
@@ -48,44 +42,34 @@ void Transfers::windowClosing()
     closing_ = true;
 }
 
-void Transfers::setMarker(RowId row)
+void Transfers::end()
 {
-    activeRow_ = row;
-    inet_.setTag(QString::number(list_.Index(row)));
+    active_.reset();
+    showMarker();
 }
 
-void Transfers::clearMarker()
+void Transfers::showMarker()
 {
-    inet_.setTag(QString());
-    activeRow_.reset();
-    localFailure_.reset();
-}
-
-// The row that the marker names: the largest whole position not above it.
-std::optional<RowId> Transfers::markedRow() const
-{
-    bool ok = false;
-    const double value = inet_.Tag().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    const double position = std::floor(value);
-    if (position < 1 || position > list_.Count())
-        return std::nullopt;
-    return list_.Item(int(position));
+    if (!active_)
+        inet_.setTag(QString());
+    else if (!active_->row)
+        inet_.setTag(QStringLiteral("0"));
+    else
+        inet_.setTag(QString::number(list_.Index(*active_->row)));
 }
 
 // Rows were added, removed or reordered. The marker follows the row being
-// transferred; when that row is gone, its transfer is cancelled and the
-// marker ("0") names no row until the component reports the end.
+// transferred; when that row is gone, its transfer is cancelled and waits,
+// bound to no row, for the component to report the end.
 void Transfers::positionsChanged()
 {
-    if (!activeRow_ || inet_.Tag().isEmpty())
+    if (!active_ || !active_->row)
         return;
-    if (list_.Exists(*activeRow_)) {
-        inet_.setTag(QString::number(list_.Index(*activeRow_)));
+    if (list_.Exists(*active_->row)) {
+        showMarker();
         return;
     }
-    activeRow_.reset();
-    inet_.setTag(QStringLiteral("0"));
+    active_->row.reset();
+    showMarker();
     inet_.Cancel();
 }

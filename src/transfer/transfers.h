@@ -13,10 +13,12 @@ class MessageSink;
 // Starting and stopping the one transfer, and turning the transfer
 // component's state reports into the row's texts and the output file.
 //
-// The active-transfer marker is the component's Tag: empty when idle,
-// otherwise the 1-based position of the row being transferred. It is kept
-// on that row when rows are added, removed or reordered; when the row itself
-// is removed its transfer is cancelled and the marker names no row.
+// The running transfer is one value, `active_`; every question about it is
+// answered there. The component's Tag shows it as the active-transfer
+// marker: empty when idle, otherwise the 1-based position of the row being
+// transferred, kept up to date when rows are added, removed or reordered,
+// and "0" once that row has been removed (its transfer is then cancelled,
+// and the marker names no row until the component reports the end).
 class Transfers : public QObject {
     Q_OBJECT
 public:
@@ -39,21 +41,37 @@ public Q_SLOTS:
     void positionsChanged();
 
 private:
-    std::optional<RowId> markedRow() const;
-    void setMarker(RowId row);
-    void clearMarker();
-    void handleState(RowId row, int state);
-    void receive(RowId row);
+    // Tells one transfer from any later one, so that a receive loop that
+    // resumes after a yield knows whether its transfer is still the one
+    // running.
+    using Ticket = quint64;
+
+    struct ActiveTransfer {
+        Ticket ticket = 0;
+        // The row being transferred; none once it has been removed.
+        std::optional<RowId> row;
+        // Why the program cancelled the transfer itself (the file, a header),
+        // where it was not the component that failed.
+        std::optional<QString> localFailure;
+    };
+
+    bool isRunning(Ticket ticket) const { return active_ && active_->ticket == ticket; }
+    void end();
+    void showMarker();
+
+    void handleState(RowId row, int state, Ticket ticket);
+    void receive(RowId row, Ticket ticket);
+    bool mayGoOn(Ticket ticket) const;
+    void checkStanding(Ticket ticket) const;
     void endOfTransfer(RowId row, const QString &status);
-    void errorPath(RowId row, quint64 serial);
+    void errorPath(RowId row, Ticket ticket);
 
     DownloadList &list_;
     InternetTransfer &inet_;
     MessageSink &messages_;
     EventYield yield_;
     OutputFile file_;
-    std::optional<RowId> activeRow_;   // the row the marker stays on
-    quint64 serial_ = 0;               // counts transfers, so a loop knows its own
-    std::optional<QString> localFailure_;  // why the error path cancelled, if not the component
+    std::optional<ActiveTransfer> active_;
+    Ticket lastTicket_ = 0;
     bool closing_ = false;
 };
