@@ -363,6 +363,10 @@ private Q_SLOTS:
         QCOMPARE(f.inet->requests.size(), size_t(2));
     }
 
+    // During one yield of the old loop its transfer ends, a new one starts
+    // and gets as far as an open file (its first GetChunk fails, and its
+    // cancel is still unanswered): the old chunk must not land in that file,
+    // nor the old loop's failure become the new transfer's.
     void newTransferStartedWhileYieldingIsNotTouchedByTheOldLoop()
     {
         WorkDir dir;
@@ -371,18 +375,29 @@ private Q_SLOTS:
         f.handlers().AddDownload("http://b/d/new.bin");
         f.inet->setBody(patternBytes(4096));
         f.inet->onChunkRequest = [&](int n) {
-            if (n == 2) {
-                f.inet->reportLater(icDisconnected);
-                QMetaObject::invokeMethod(f.window.get(), [&] { f.click(2, true); }, Qt::QueuedConnection);
-            }
+            if (n != 2)
+                return;
+            f.inet->reportLater(icDisconnected);
+            QMetaObject::invokeMethod(f.window.get(), [&] { f.click(2, true); }, Qt::QueuedConnection);
+            f.inet->reportLater(icResponseCompleted);
+            f.inet->failChunkAt = 3;
+            f.inet->answerCancelWith = -1;
         };
         f.click(1, true);
         f.inet->report(icResponseCompleted);
+
         QCOMPARE(f.cell(1, ColStatus), QString("Fehler bei Empfang"));
         QCOMPARE(f.inet->requests.size(), size_t(2));
         QCOMPARE(f.inet->Tag(), QString("2"));
-        QCOMPARE(f.inet->cancels, 0);
-        QVERIFY(f.list->Checked(f.row(2)));
+        QCOMPARE(f.inet->cancels, 1);  // the new transfer's own error path
+        QVERIFY(f.transfers().outputFileOpen());
+        f.inet->report(icDisconnected);  // answers the new transfer's cancel
+        QCOMPARE(dir.read("d_new.bin"), QByteArray());
+        QCOMPARE(dir.read("d_old.bin"), patternBytes(4096).left(1024));
+        QCOMPARE(f.cell(2, ColStatus), QString("Abgebrochen"));
+        QCOMPARE(f.cell(2, ColProgress), QString("0"));
+        QCOMPARE(f.cell(1, ColProgress), QString("1024"));
+        QVERIFY(f.inet->Tag().isEmpty());
     }
 
     void closingTheWindowStopsTheReceiveLoop()
