@@ -26,7 +26,8 @@ enum TransferState : int {
 // the background, its progress reported through StateChanged on the thread
 // that owns the component.
 //
-// Contract that the download logic relies on:
+// Contract that the download logic relies on (the rules for the reports are
+// TransferContract's, which every component follows):
 //  - Execute returns at once; every outcome, a refused request included, is
 //    reported through StateChanged. Notifications of an earlier request never
 //    arrive after a newer Execute.

@@ -18,9 +18,9 @@
 // kHandOverInterval, also while the network stalls, so that the file on disk
 // is never much behind the byte count the row shows (a crash or a kill then
 // loses little); the hand-over runs from the event loop, which the receive
-// loop keeps turning.
-// At most kMaxQueuedBlocks wait for the writer; the caller waits for room
-// before it writes more, running the window's events meanwhile.
+// loop keeps turning. At most kMaxQueuedBlocks wait for the writer; the
+// caller waits for room before it writes more, running the window's events
+// meanwhile.
 class OutputFile {
 public:
     static constexpr qsizetype kBlockSize = 1 << 20;

@@ -2,16 +2,21 @@
 
 #include "base/failure.h"
 #include "transfer/internet_transfer.h"
+#include "transfer/transfer_contract.h"
 
 #include <QByteArray>
 #include <QHash>
+#include <QPointer>
 #include <QStringList>
 #include <deque>
 #include <functional>
 
 // A transfer component that does what the test tells it: it records the
-// requests and cancels it is given, reports the states the test sends, and
-// hands out a scripted body. Nothing here aborts the test run.
+// requests and cancels it is given, reports the states the test sends (also
+// those that a real component would not send, such as reports while idle),
+// and hands out a scripted body. What it does by itself, answering a Cancel
+// and refusing GetChunk, follows the component's contract. Nothing here
+// aborts the test run.
 class ScriptedTransfer : public InternetTransfer {
     Q_OBJECT
 public:
@@ -24,15 +29,19 @@ public:
     void Execute(const QString &url, const QString &operation) override
     {
         requests.push_back({url, operation, Tag()});
+        contract.start();
     }
+    // Every call is counted; only those that the contract accepts are answered.
     void Cancel() override
     {
         ++cancels;
-        if (answerCancelWith >= 0)
-            reportLater(answerCancelWith);
+        if (contract.cancel() == TransferContract::Answer::Now)
+            answerCancel();
     }
     std::optional<QString> GetHeader(const QString &name) override
     {
+        if (!contract.responseAvailable())
+            return std::nullopt;
         for (auto it = headers.cbegin(); it != headers.cend(); ++it)
             if (it.key().compare(name, Qt::CaseInsensitive) == 0)
                 return it.value();
@@ -43,6 +52,8 @@ public:
         ++chunkRequests;
         if (onChunkRequest)
             onChunkRequest(chunkRequests);
+        if (!contract.bodyReadable())
+            throw Failure(QStringLiteral("Es liegt kein Antwortinhalt vor"));
         if (failChunkAt > 0 && chunkRequests >= failChunkAt)
             throw Failure(chunkFailure);
         if (body.empty())
@@ -55,8 +66,20 @@ public:
     }
     QString ResponseInfo() const override { return responseInfo; }
 
-    // Reports a state now, as the component's event would.
-    void report(int state) { Q_EMIT StateChanged(state); }
+    // Reports a state now, as the component's event would. The response
+    // completed by icResponseCompleted has its Cancel answered after the
+    // handler.
+    void report(int state)
+    {
+        const TransferContract::Request request = contract.current();
+        if (state == icDisconnected || state == icError)
+            contract.endedByItself(request);
+        const bool receiving = state == icResponseCompleted && contract.responseCompleted(request);
+        const QPointer<ScriptedTransfer> alive(this);
+        Q_EMIT StateChanged(state);
+        if (receiving && alive && contract.receivingHandled(request))
+            answerCancel();
+    }
     // Reports a state from the event loop, after the current handler.
     void reportLater(int state)
     {
@@ -70,6 +93,23 @@ public:
             body.push_back(bytes.mid(at, piece));
     }
 
+    // The one answer to an accepted Cancel, from the event loop, for the
+    // request that was cancelled only.
+    void answerCancel()
+    {
+        if (answerCancelWith < 0)
+            return;
+        const TransferContract::Request request = contract.current();
+        const int state = answerCancelWith;
+        QMetaObject::invokeMethod(
+            this, [this, request, state] {
+                if (contract.isCurrent(request))
+                    report(state);
+            },
+            Qt::QueuedConnection);
+    }
+
+    TransferContract contract;
     std::vector<Request> requests;
     int cancels = 0;
     int answerCancelWith = icDisconnected;  // -1: cancels are not answered

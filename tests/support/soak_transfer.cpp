@@ -36,32 +36,26 @@ QByteArray SoakTransfer::bodyFor(const QString &url)
 void SoakTransfer::Execute(const QString &url, const QString &operation)
 {
     request_ = Request();
-    request_->generation = ++generation_;
+    request_->id = contract_.start();
     request_->body = bodyFor(url);
     responseInfo_.clear();
     // A request that cannot start ends like a failed one, reported from the
     // event loop as the real component does.
     if (url.isEmpty() || operation != QLatin1String("GET")) {
         request_->reportQueued = true;
-        postEnd(generation_, icError, QStringLiteral("Die Adresse ist leer oder ungültig"));
+        postEnd(request_->id, icError, QStringLiteral("Die Adresse ist leer oder ungültig"));
     }
 }
 
 void SoakTransfer::Cancel()
 {
-    if (!request_ || request_->ended)
-        return;
-    Request &r = *request_;
-    r.ended = r.cancelled = true;
-    if (r.handling)
-        r.cancelDeferred = true;  // answered once the receive handler has returned
-    else
-        postAnswer(r.generation);
+    if (contract_.cancel() == TransferContract::Answer::Now)
+        postAnswer(request_->id);
 }
 
 std::optional<QString> SoakTransfer::GetHeader(const QString &name)
 {
-    if (!request_ || !request_->completed || name.compare(QLatin1String("Content-length"), Qt::CaseInsensitive) != 0)
+    if (!contract_.responseAvailable() || name.compare(QLatin1String("Content-length"), Qt::CaseInsensitive) != 0)
         return std::nullopt;
     switch (request_->plan.length) {
     case Plan::Length::Exact: return QString::number(request_->body.size());
@@ -74,23 +68,23 @@ std::optional<QString> SoakTransfer::GetHeader(const QString &name)
 
 QByteArray SoakTransfer::GetChunk(int maxBytes)
 {
-    if (!request_ || !request_->completed)
+    if (!contract_.responseAvailable())
         throw Failure(QStringLiteral("Es liegt keine Antwort vor"));
-    const quint64 generation = request_->generation;
+    const RequestId id = request_->id;
     const int chunk = ++request_->chunks;
     const Plan plan = request_->plan;
     if (plan.waitEvery > 0 && chunk % plan.waitEvery == 0) {
         // Waiting for more of the body runs the events, as a slow server
         // makes the real component do.
         QCoreApplication::processEvents();
-        if (!request_ || request_->generation != generation)
+        if (!contract_.isCurrent(id))
             throw Failure(kCancelled);
     }
     if (plan.strayEndAtChunk == chunk)
-        postStray(generation);
-    Request &r = *request_;
-    if (r.cancelled)
+        postStray(id);
+    if (!contract_.bodyReadable())
         throw Failure(kCancelled);
+    Request &r = *request_;
     if (r.bodyDone)
         return {};
     if (plan.breakAt && r.position >= *plan.breakAt && r.position < r.body.size()) {
@@ -119,16 +113,16 @@ void SoakTransfer::advance(const std::function<int(int)> &random)
         // Every state value, the unknown ones and those without a text included.
         static constexpr std::array<int, 13> kStates{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 13, -1, 1000};
         const int state = kStates[size_t(random(int(kStates.size())))];
-        post(r.generation, [this, state] {
-            if (!request_->ended && !request_->completed)
+        post(r.id, [this, id = r.id, state] {
+            if (contract_.mayReportProgress(id))
                 Q_EMIT StateChanged(state);
         });
     } else if (roll < 62) {
         r.reportQueued = true;
-        postEnd(r.generation, icDisconnected, QString());
+        postEnd(r.id, icDisconnected, QString());
     } else if (roll < 70) {
         r.reportQueued = true;
-        postEnd(r.generation, icError, QStringLiteral("HTTP-Fehler 404 Not Found"));
+        postEnd(r.id, icError, QStringLiteral("HTTP-Fehler 404 Not Found"));
     } else {
         Plan plan;
         const int length = random(100);
@@ -145,31 +139,30 @@ void SoakTransfer::advance(const std::function<int(int)> &random)
         if (random(30) == 0)
             plan.strayEndAtChunk = 1 + random(4);
         r.reportQueued = true;
-        post(r.generation, [this, plan] { complete(plan); });
+        post(r.id, [this, id = r.id, plan] { complete(id, plan); });
     }
 }
 
 bool SoakTransfer::running() const
 {
-    return request_ && !request_->ended && !request_->reportQueued;
+    return request_ && contract_.phase() == TransferContract::Phase::Running && !request_->reportQueued;
 }
 
-void SoakTransfer::post(quint64 generation, std::function<void()> report)
+void SoakTransfer::post(RequestId id, std::function<void()> report)
 {
     QMetaObject::invokeMethod(
         this,
-        [this, generation, report = std::move(report)] {
-            // Reports of an older request never reach a newer one.
-            if (request_ && request_->generation == generation)
+        [this, id, report = std::move(report)] {
+            if (contract_.isCurrent(id))
                 report();
         },
         Qt::QueuedConnection);
 }
 
 // The one answer to a Cancel.
-void SoakTransfer::postAnswer(quint64 generation)
+void SoakTransfer::postAnswer(RequestId id)
 {
-    post(generation, [this] {
+    post(id, [this] {
         const bool broken = request_->broken;
         responseInfo_ = broken ? kBroken : QString();
         Q_EMIT StateChanged(broken ? icError : icDisconnected);
@@ -177,12 +170,11 @@ void SoakTransfer::postAnswer(quint64 generation)
 }
 
 // An end that the server caused; a Cancel accepted meanwhile answers instead.
-void SoakTransfer::postEnd(quint64 generation, int state, const QString &info)
+void SoakTransfer::postEnd(RequestId id, int state, const QString &info)
 {
-    post(generation, [this, state, info] {
-        if (request_->ended)
+    post(id, [this, id, state, info] {
+        if (!contract_.endedByItself(id))
             return;
-        request_->ended = true;
         responseInfo_ = info;
         Q_EMIT StateChanged(state);
     });
@@ -190,32 +182,23 @@ void SoakTransfer::postEnd(quint64 generation, int state, const QString &info)
 
 // A report that the real component never sends: an end while the body is
 // being read. The download logic must cope with it all the same.
-void SoakTransfer::postStray(quint64 generation)
+void SoakTransfer::postStray(RequestId id)
 {
-    post(generation, [this] {
-        if (request_->ended)
+    post(id, [this] {
+        if (!contract_.bodyReadable())
             return;
         ++strayEnds;
         Q_EMIT StateChanged(icDisconnected);
     });
 }
 
-void SoakTransfer::complete(const Plan &plan)
+void SoakTransfer::complete(RequestId id, const Plan &plan)
 {
-    Request &r = *request_;
-    if (r.ended)
+    if (!contract_.responseCompleted(id))
         return;  // cancelled while the report was on its way
-    r.plan = plan;
-    r.completed = true;
-    r.handling = true;
-    const quint64 generation = r.generation;
+    request_->plan = plan;
     const QPointer<SoakTransfer> alive(this);
     Q_EMIT StateChanged(icResponseCompleted);
-    if (!alive || !request_ || request_->generation != generation)
-        return;
-    request_->handling = false;
-    if (request_->cancelDeferred) {
-        request_->cancelDeferred = false;
-        postAnswer(generation);
-    }
+    if (alive && contract_.receivingHandled(id))
+        postAnswer(id);
 }

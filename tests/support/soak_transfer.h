@@ -1,6 +1,7 @@
 #pragma once
 
 #include "transfer/internet_transfer.h"
+#include "transfer/transfer_contract.h"
 
 #include <QByteArray>
 #include <QString>
@@ -8,13 +9,10 @@
 #include <optional>
 
 // A scripted transfer component that keeps the same promises as the libcurl
-// one, for long randomized runs without a network:
-//  - every report arrives from the event loop, tagged with its request, and
-//    a report of an older request never reaches a newer one;
-//  - Cancel is answered by exactly one end report, deferred while the
-//    icResponseCompleted handler runs, and GetChunk fails once cancelled;
-//  - after icResponseCompleted only GetChunk and the answer to a Cancel tell
-//    how the request ends; the empty chunk comes only for a whole body.
+// one (TransferContract), for long randomized runs without a network: every
+// report arrives from the event loop, GetChunk fails once cancelled, and the
+// empty chunk comes only for a whole body. Now and then it breaks the
+// contract on purpose with a stray end report while the body is read.
 // The test moves each request on with advance(); what the "server" sends for
 // a URL is bodyFor(url), the same every time.
 class SoakTransfer : public InternetTransfer {
@@ -49,29 +47,27 @@ public:
     int strayEnds = 0;  // stray end reports sent so far
 
 private:
+    using RequestId = TransferContract::Request;
+
+    // The body's side of the current request; its phase is the contract's.
     struct Request {
-        quint64 generation = 0;
+        RequestId id = 0;
         QByteArray body;
         Plan plan;
         qsizetype position = 0;
         int chunks = 0;                // GetChunk calls so far
         bool reportQueued = false;     // an end or the completed response is on its way
-        bool completed = false;        // icResponseCompleted handed over
-        bool ended = false;            // its one end report is given or on its way
-        bool cancelled = false;
         bool broken = false;
         bool bodyDone = false;
-        bool handling = false;         // the icResponseCompleted handler runs
-        bool cancelDeferred = false;
     };
 
-    void post(quint64 generation, std::function<void()> report);
-    void postAnswer(quint64 generation);
-    void postEnd(quint64 generation, int state, const QString &info);
-    void postStray(quint64 generation);
-    void complete(const Plan &plan);
+    void post(RequestId id, std::function<void()> report);
+    void postAnswer(RequestId id);
+    void postEnd(RequestId id, int state, const QString &info);
+    void postStray(RequestId id);
+    void complete(RequestId id, const Plan &plan);
 
+    TransferContract contract_;
     std::optional<Request> request_;
-    quint64 generation_ = 0;
     QString responseInfo_;
 };

@@ -2,11 +2,12 @@
 // reported to the owner's thread as queued events of that request only.
 #include "platform/curl/curl_transfer.h"
 
+#include "base/failure.h"
 #include "platform/curl/curl_handles.h"
 #include "platform/curl/curl_job.h"
 #include "platform/curl/curl_request.h"
-#include "base/failure.h"
 #include "platform/curl/transfer_errors.h"
+#include "transfer/transfer_contract.h"
 
 #include <QEventLoop>
 #include <QPointer>
@@ -36,7 +37,7 @@ struct BodyWait {
 struct Note {
     enum class Kind { State, Completed, Ended, Exited, Wake };
     Kind kind = Kind::Wake;
-    quint64 generation = 0;
+    TransferContract::Request request = 0;
     int state = 0;
     ResponseHead head;
 };
@@ -44,6 +45,7 @@ struct Note {
 
 struct CurlTransfer::State {
     class Notifier;
+    using Request = TransferContract::Request;
     struct Worker {
         std::shared_ptr<CurlJob> job;
         std::thread thread;
@@ -56,13 +58,15 @@ struct CurlTransfer::State {
     QByteArray chunk(int maxBytes);
     void shutDown();
 
-    void startWorker(const std::shared_ptr<CurlJob> &job);
-    void refuse(const std::shared_ptr<CurlJob> &job, const QString &report);
+    void startWorker(const std::shared_ptr<CurlJob> &job, Request request);
+    void refuse(const std::shared_ptr<CurlJob> &job, Request request, const QString &report);
     void retireCurrent();
     void reapExited();
     void waitForBody();
     void wakeReaders();
-    void postEndReport(quint64 gen, const std::optional<QString> &failure);
+    // Sends the request's one end report, queued: icError with the failure,
+    // or icDisconnected.
+    void finish(Request request, const std::optional<QString> &failure);
 
     // Any thread: queues a note and rings for its delivery. The note travels
     // under this component's own lock rather than inside a Qt event, so that
@@ -71,25 +75,19 @@ struct CurlTransfer::State {
     void deliverNote();
 
     // Arrivals from the transfer thread, on the owner's thread.
-    void onState(quint64 gen, int state);
-    void onCompleted(quint64 gen, const ResponseHead &head);
-    void onEnded(quint64 gen);
+    void onState(Request request, int state);
+    void onCompleted(Request request, const ResponseHead &head);
+    void onEnded(Request request);
 
     CurlTransfer &owner;
     std::chrono::milliseconds timeout{kDefaultRequestTimeout};
     QByteArray userAgent;
-    quint64 generation = 0;  // counts requests; events carry the one they belong to
     std::optional<Worker> current;
     std::vector<Worker> retired;  // given up, joined once they have exited
 
     // The current request as the owner's thread sees it.
-    bool completed = false;  // 12 delivered
-    bool ended = false;      // its one end report is given or on its way
-    bool cancelled = false;
-    bool bodyDone = false;   // the empty chunk was handed out
-    bool cancelDeferred = false;
-    std::optional<QString> failureAtCancel;
-    std::optional<quint64> handlingCompletedOf;  // whose 12 handler is running
+    TransferContract contract;
+    std::optional<QString> failureAtCancel;  // what the answer to a Cancel reports
     ResponseHead head;
     QByteArray block;  // taken from the buffer, not yet handed out
     qsizetype blockPos = 0;
@@ -101,30 +99,29 @@ struct CurlTransfer::State {
 };
 
 // Turns a transfer thread's reports into notes for the owner's thread,
-// tagged with the request's generation; stale ones are dropped on arrival.
+// tagged with their request; stale ones are dropped on arrival.
 class CurlTransfer::State::Notifier : public RequestObserver {
 public:
-    Notifier(State &state, quint64 generation) : state_(state), generation_(generation) {}
+    Notifier(State &state, Request request) : state_(state), request_(request) {}
 
-    void stateReached(int value) override { state_.pushNote({Note::Kind::State, generation_, value, {}}); }
+    void stateReached(int value) override { state_.pushNote({Note::Kind::State, request_, value, {}}); }
     void responseCompleted(const ResponseHead &head) override
     {
-        state_.pushNote({Note::Kind::Completed, generation_, 0, head});
+        state_.pushNote({Note::Kind::Completed, request_, 0, head});
     }
-    void requestEnded() override { state_.pushNote({Note::Kind::Ended, generation_, 0, {}}); }
-    void threadExited() { state_.pushNote({Note::Kind::Exited, generation_, 0, {}}); }
+    void requestEnded() override { state_.pushNote({Note::Kind::Ended, request_, 0, {}}); }
+    void threadExited() { state_.pushNote({Note::Kind::Exited, request_, 0, {}}); }
 
 private:
     State &state_;  // outlives every transfer thread: the destructor joins them
-    const quint64 generation_;
+    const Request request_;
 };
 
 void CurlTransfer::State::execute(const QString &url, const QString &operation)
 {
     reapExited();
     retireCurrent();
-    ++generation;
-    completed = ended = cancelled = bodyDone = cancelDeferred = false;
+    const Request request = contract.start();
     failureAtCancel.reset();
     head = ResponseHead();
     block.clear();
@@ -135,14 +132,14 @@ void CurlTransfer::State::execute(const QString &url, const QString &operation)
     auto job = std::make_shared<CurlJob>(url.toUtf8(), userAgent, timeout,
                                          [this] { pushNote({Note::Kind::Wake, 0, 0, {}}); });
     if (operation.compare(QLatin1String("GET"), Qt::CaseInsensitive) != 0)
-        refuse(job, TransferErrors::unsupportedOperation(operation));
+        refuse(job, request, TransferErrors::unsupportedOperation(operation));
     else
-        startWorker(job);
+        startWorker(job, request);
 }
 
-void CurlTransfer::State::startWorker(const std::shared_ptr<CurlJob> &job)
+void CurlTransfer::State::startWorker(const std::shared_ptr<CurlJob> &job, Request request)
 {
-    auto notifier = std::make_unique<Notifier>(*this, generation);
+    auto notifier = std::make_unique<Notifier>(*this, request);
     try {
         std::thread thread([job, notifier = std::move(notifier)] {
             runCurlRequest(*job, *notifier);
@@ -151,17 +148,18 @@ void CurlTransfer::State::startWorker(const std::shared_ptr<CurlJob> &job)
         });
         current = Worker{job, std::move(thread)};
     } catch (const std::system_error &) {
-        refuse(job, TransferErrors::notStarted());
+        refuse(job, request, TransferErrors::notStarted());
     }
 }
 
 // A request that is not started: it ends like a failed one, queued.
-void CurlTransfer::State::refuse(const std::shared_ptr<CurlJob> &job, const QString &report)
+void CurlTransfer::State::refuse(const std::shared_ptr<CurlJob> &job, Request request, const QString &report)
 {
     job->setFailure(report);
     job->body.finish(BodyBuffer::End::Broken);
     current = Worker{job, std::thread()};
-    Notifier(*this, generation).requestEnded();
+    if (contract.endedByItself(request))
+        finish(request, report);
 }
 
 void CurlTransfer::State::retireCurrent()
@@ -206,7 +204,7 @@ void CurlTransfer::State::pushNote(Note note)
     }
     // One delivery per note, so that a note also arrives while an earlier
     // one's handler runs a nested event loop.
-    QMetaObject::invokeMethod(&owner, "deliverNote", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&owner, [this] { deliverNote(); }, Qt::QueuedConnection);
 }
 
 void CurlTransfer::State::deliverNote()
@@ -221,13 +219,13 @@ void CurlTransfer::State::deliverNote()
     }
     switch (note.kind) {
     case Note::Kind::State:
-        onState(note.generation, note.state);
+        onState(note.request, note.state);
         break;
     case Note::Kind::Completed:
-        onCompleted(note.generation, note.head);
+        onCompleted(note.request, note.head);
         break;
     case Note::Kind::Ended:
-        onEnded(note.generation);
+        onEnded(note.request);
         break;
     case Note::Kind::Exited:
         reapExited();
@@ -238,63 +236,49 @@ void CurlTransfer::State::deliverNote()
     }
 }
 
-void CurlTransfer::State::onState(quint64 gen, int value)
+void CurlTransfer::State::onState(Request request, int value)
 {
-    if (gen != generation || ended || completed)
-        return;
-    Q_EMIT owner.StateChanged(value);
+    if (contract.mayReportProgress(request))
+        Q_EMIT owner.StateChanged(value);
 }
 
-void CurlTransfer::State::onCompleted(quint64 gen, const ResponseHead &response)
+void CurlTransfer::State::onCompleted(Request request, const ResponseHead &response)
 {
-    if (gen != generation || ended)
+    if (!contract.responseCompleted(request))
         return;
-    completed = true;
     head = response;
     // The handler reads the body inside this emit. A Cancel made meanwhile is
     // answered once it has returned, so that it first sees GetChunk fail.
     const QPointer<CurlTransfer> alive(&owner);
-    const std::optional<quint64> outer = handlingCompletedOf;
-    handlingCompletedOf = gen;
     Q_EMIT owner.StateChanged(icResponseCompleted);
-    if (!alive)
-        return;
-    handlingCompletedOf = outer;
-    if (cancelDeferred && gen == generation) {
-        cancelDeferred = false;
-        postEndReport(gen, failureAtCancel);
-    }
+    if (alive && contract.receivingHandled(request))
+        finish(request, failureAtCancel);
 }
 
-void CurlTransfer::State::onEnded(quint64 gen)
+void CurlTransfer::State::onEnded(Request request)
 {
-    if (gen != generation || ended || completed)
-        return;  // after 12, the end shows in GetChunk and in the answer to Cancel
-    ended = true;
-    responseInfo = current->job->failure().value_or(TransferErrors::noResponse());
-    Q_EMIT owner.StateChanged(icError);
+    if (contract.endedByItself(request))
+        finish(request, current->job->failure().value_or(TransferErrors::noResponse()));
 }
 
 void CurlTransfer::State::cancel()
 {
-    if (!current || ended)
+    const TransferContract::Answer answer = contract.cancel();
+    if (answer == TransferContract::Answer::None)
         return;
-    ended = cancelled = true;
     failureAtCancel = current->job->failure();
     current->job->abort();
     wakeReaders();
-    if (handlingCompletedOf == generation)
-        cancelDeferred = true;
-    else
-        postEndReport(generation, failureAtCancel);
+    if (answer == TransferContract::Answer::Now)
+        finish(contract.current(), failureAtCancel);
 }
 
-void CurlTransfer::State::postEndReport(quint64 gen, const std::optional<QString> &failure)
+void CurlTransfer::State::finish(Request request, const std::optional<QString> &failure)
 {
     QMetaObject::invokeMethod(
         &owner,
-        [this, gen, failure] {
-            if (gen != generation)
+        [this, request, failure] {
+            if (!contract.isCurrent(request))
                 return;
             if (failure)
                 responseInfo = *failure;
@@ -307,12 +291,15 @@ QByteArray CurlTransfer::State::chunk(int maxBytes)
 {
     if (maxBytes <= 0)
         throw Failure(QStringLiteral("Ungültige Blockgröße %1").arg(maxBytes));
-    if (!current || !completed)
-        throw Failure(TransferErrors::noBody());
-    const quint64 gen = generation;
+    if (!contract.bodyReadable())
+        throw Failure(contract.phase() == TransferContract::Phase::Cancelled ? TransferErrors::cancelled()
+                                                                            : TransferErrors::noBody());
+    const Request request = contract.current();
     const std::shared_ptr<CurlJob> job = current->job;
     for (;;) {
-        if (cancelled || gen != generation)
+        // Waiting for the body runs other handlers: a Cancel or a newer
+        // request there ends this read.
+        if (!contract.isCurrent(request) || !contract.bodyReadable())
             throw Failure(TransferErrors::cancelled());
         if (blockPos < block.size()) {
             const qsizetype n = std::min(qsizetype(maxBytes), block.size() - blockPos);
@@ -320,8 +307,6 @@ QByteArray CurlTransfer::State::chunk(int maxBytes)
             blockPos += n;
             return bytes;
         }
-        if (bodyDone)
-            return {};
         BodyBuffer::Taken taken = job->body.take(kBlockSize);
         if (!taken.bytes.isEmpty()) {
             block = std::move(taken.bytes);
@@ -329,8 +314,7 @@ QByteArray CurlTransfer::State::chunk(int maxBytes)
             continue;
         }
         switch (taken.end) {
-        case BodyBuffer::End::Complete:
-            bodyDone = true;
+        case BodyBuffer::End::Complete:  // and so for every later call
             block.clear();
             blockPos = 0;
             return {};
@@ -376,11 +360,6 @@ CurlTransfer::~CurlTransfer()
     d_->shutDown();
 }
 
-void CurlTransfer::deliverNote()
-{
-    d_->deliverNote();
-}
-
 void CurlTransfer::Execute(const QString &url, const QString &operation)
 {
     d_->execute(url, operation);
@@ -393,7 +372,7 @@ void CurlTransfer::Cancel()
 
 std::optional<QString> CurlTransfer::GetHeader(const QString &name)
 {
-    if (!d_->completed)
+    if (!d_->contract.responseAvailable())
         return std::nullopt;
     return d_->head.field(name);
 }

@@ -29,11 +29,6 @@ public:
 
     static constexpr std::chrono::seconds kDefaultRequestTimeout{60};
 
-private Q_SLOTS:
-    // Called queued, once for every note a transfer thread has put in the
-    // component's note queue.
-    void deliverNote();
-
 private:
     struct State;
     std::unique_ptr<State> d_;
