@@ -151,8 +151,6 @@ private Q_SLOTS:
         row("ended by close", Serve::CloseDelimited, Outcome::Complete);
         row("content length 0", Serve::LengthZero, Outcome::Complete, {}, QStringLiteral("0"));
         row("empty chunked body", Serve::EmptyChunked, Outcome::Complete);
-        row("length beyond 64 bits passes through", Serve::LengthOverflow, Outcome::Complete, {},
-            QStringLiteral("99999999999999999999999"));
         row("redirect chain", Serve::RedirectChain, Outcome::Complete, {}, size);
         row("slow sender within the time-out", Serve::Slow, Outcome::Complete, {}, size, 500);
         row("over 2 GiB announced, fewer sent", Serve::LengthOver2GiB, Outcome::BodyBreaks,
@@ -173,6 +171,8 @@ private Q_SLOTS:
             QStringLiteral("Ungültige Antwort des Servers: "));
         row("content length not a number", Serve::LengthNotANumber, Outcome::Refused,
             QStringLiteral("Ungültige Antwort des Servers: "));
+        row("length beyond 64 bits", Serve::LengthOverflow, Outcome::Refused,
+            QStringLiteral("Ungültige Antwort des Servers: ungültige Längenangabe „99999999999999999999999“"));
         row("404", Serve::NotFound, Outcome::Refused, QStringLiteral("HTTP-Fehler 404: Nicht gefunden"));
         row("500", Serve::ServerError, Outcome::Refused, QStringLiteral("HTTP-Fehler 500: Interner Serverfehler"));
         row("redirect loop", Serve::RedirectLoop, Outcome::Refused, QStringLiteral("Zu viele Weiterleitungen: "));

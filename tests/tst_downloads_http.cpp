@@ -79,7 +79,7 @@ private Q_SLOTS:
             FileHolds::Nothing);
         row("content length not a number", Serve::LengthNotANumber, QStringLiteral("Ungültige Antwort des Servers: "),
             unknown, FileHolds::Nothing);
-        row("content length beyond 64 bits", Serve::LengthOverflow, StatusText::ReceiveError + QStringLiteral(": "),
+        row("content length beyond 64 bits", Serve::LengthOverflow, QStringLiteral("Ungültige Antwort des Servers: "),
             unknown, FileHolds::Nothing);
         row("over 2 GiB announced, fewer sent", Serve::LengthOver2GiB, QStringLiteral("Übertragung unvollständig: "),
             QStringLiteral("3000000000"), FileHolds::Body);

@@ -37,6 +37,10 @@ enum TransferState : int {
 //    icResponseCompleted notification is still being handled is answered
 //    after that handler has returned, so the receive loop sees its failing
 //    GetChunk first. Cancel when idle does nothing.
+//  - icResponseCompleted comes only for a success answer that stands for the
+//    whole resource; its GetHeader("Content-Length") is the length the body
+//    is checked against, and absent when there is none (chunked, or ended by
+//    closing).
 //  - After icResponseCompleted, GetChunk hands out the body in order and then
 //    an empty array, only once the body is known to be whole. It throws
 //    Failure when the body broke off, stalled or was cancelled.

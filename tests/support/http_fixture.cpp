@@ -141,6 +141,18 @@ QString HttpFixture::url(Serve serve) const
     return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path(serve));
 }
 
+QString HttpFixture::url(const QString &path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path);
+}
+
+QString HttpFixture::addRawAnswer(const QByteArray &answer)
+{
+    std::lock_guard lock(mutex_);
+    rawAnswers_.push_back(answer);
+    return QStringLiteral("/raw/%1").arg(rawAnswers_.size() - 1);
+}
+
 void HttpFixture::setBody(const QByteArray &body)
 {
     std::lock_guard lock(mutex_);
@@ -300,6 +312,18 @@ void HttpFixture::respond(int fd, const Request &request)
                              "Location: /redirect/" + QByteArray::number(hop - 1) + "\r\n" + lengthField(0)));
         else
             sendAll(fd, head("HTTP/1.1 200 OK", lengthField(all.size())) + all);
+        closeGracefully(fd);
+        return;
+    }
+    if (path.startsWith(QLatin1String("/raw/"))) {
+        QByteArray answer;
+        {
+            std::lock_guard lock(mutex_);
+            const qsizetype index = path.mid(5).toLongLong();
+            if (index >= 0 && index < qsizetype(rawAnswers_.size()))
+                answer = rawAnswers_[size_t(index)];
+        }
+        sendAll(fd, answer);
         closeGracefully(fd);
         return;
     }

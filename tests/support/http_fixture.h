@@ -61,6 +61,11 @@ public:
     quint16 port() const { return port_; }
     QString url(Serve serve) const;
     static QString path(Serve serve);
+    QString url(const QString &path) const;
+
+    // A new path under which the server sends `answer` byte for byte, status
+    // line and head included, and then closes the connection.
+    QString addRawAnswer(const QByteArray &answer);
 
     void setBody(const QByteArray &body);
     QByteArray body() const;
@@ -85,6 +90,7 @@ private:
     mutable std::mutex mutex_;
     QByteArray body_;
     std::vector<Request> requests_;
+    std::vector<QByteArray> rawAnswers_;  // served under /raw/<index>
     std::vector<int> openFds_;
     std::vector<std::thread> connections_;
     std::thread acceptor_;

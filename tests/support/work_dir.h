@@ -12,7 +12,7 @@ public:
     ~WorkDir() { QDir::setCurrent(previous_); }
 
     QString path() const { return dir_.path(); }
-    QStringList files() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot); }
+    QStringList files() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot); }
     QByteArray read(const QString &name) const
     {
         QFile file(QDir(dir_.path()).filePath(name));

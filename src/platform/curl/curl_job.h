@@ -15,14 +15,19 @@
 // carries it out. Everything that both sides touch is atomic or locked.
 class CurlJob {
 public:
-    CurlJob(QByteArray url, QByteArray userAgent, std::chrono::milliseconds timeout,
+    CurlJob(QByteArray url, QByteArray userAgent, QByteArray trustedCertificates, std::chrono::milliseconds timeout,
             std::function<void()> wakeReader)
-        : url(std::move(url)), userAgent(std::move(userAgent)), timeout(timeout), body(std::move(wakeReader))
+        : url(std::move(url)),
+          userAgent(std::move(userAgent)),
+          trustedCertificates(std::move(trustedCertificates)),
+          timeout(timeout),
+          body(std::move(wakeReader))
     {
     }
 
     const QByteArray url;
     const QByteArray userAgent;  // none sent when empty
+    const QByteArray trustedCertificates;  // PEM; the system's when empty
     const std::chrono::milliseconds timeout;
     BodyBuffer body;
 

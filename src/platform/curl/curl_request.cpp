@@ -5,6 +5,7 @@
 
 #include "platform/curl/curl_handles.h"
 #include "platform/curl/request_facts.h"
+#include "platform/curl/final_response.h"
 #include "platform/curl/transfer_errors.h"
 #include "transfer/internet_transfer.h"
 
@@ -25,6 +26,9 @@ constexpr int kPollIntervalMs = 100;
 // name no cause a user understands.
 constexpr size_t kMaxHeaderBytes = 256 * 1024;
 constexpr const char *kProtocols = "http,https";
+// A download begun over https goes on over https only: a redirect elsewhere
+// would hand the user bytes that anyone on the way could have changed.
+constexpr const char *kSecureProtocols = "https";
 
 // The report on the first character that no address may hold, as the user
 // would count it; nullopt when there is none. libcurl would blame such a
@@ -56,6 +60,7 @@ private:
     CURLcode setUp(CURL *easy, const QByteArray &url);
     CURLcode perform(CURL *easy);
     void recordOutcome(CURL *easy, CURLcode code);
+    std::optional<QString> refusedRedirect(CURL *easy, CURLcode code) const;
     void report(int state) { observer_.stateReached(state); }
     void heardFromServer() { lastByte_ = Clock::now(); }
     bool stalled();
@@ -76,6 +81,7 @@ private:
     CurlJob &job_;
     RequestObserver &observer_;
     CURL *easy_ = nullptr;  // while the request runs
+    bool secure_ = false;   // begun over https
     Clock::time_point lastByte_ = Clock::now();
     bool connecting_ = false;   // 2 and 3 reported for the connection being made
     bool requestSent_ = false;  // 6 reported for the request being sent
@@ -148,18 +154,22 @@ std::optional<QByteArray> Request::checkedUrl()
     }
     if (!full)
         throw std::bad_alloc();
+    secure_ = schemeName == "https";
     return QByteArray(full.get());
 }
 
 CURLcode Request::setUp(CURL *easy, const QByteArray &url)
 {
+    curl_blob caBlob{const_cast<char *>(job_.trustedCertificates.constData()),
+                     size_t(job_.trustedCertificates.size()), CURL_BLOB_COPY};
     const CURLcode results[] = {
         curl_easy_setopt(easy, CURLOPT_URL, url.constData()),
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L),
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kProtocols),
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols),
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure_ ? kSecureProtocols : kProtocols),
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L),
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects),
+        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, job_.trustedCertificates.isEmpty() ? nullptr : &caBlob),
         curl_easy_setopt(easy, CURLOPT_USERAGENT, job_.userAgent.isEmpty() ? nullptr : job_.userAgent.constData()),
         // No signals in a threaded program, and no waiting for a stuck name
         // lookup when the request is given up.
@@ -232,11 +242,25 @@ void Request::recordOutcome(CURL *easy, CURLcode code)
     } else if (code == CURLE_OUT_OF_MEMORY && inHead_) {
         // libcurl's answer to a header line longer than it accepts.
         job_.setFailure(TransferErrors::oversizedHeaderLine());
+    } else if (const std::optional<QString> target = refusedRedirect(easy, code)) {
+        job_.setFailure(TransferErrors::insecureRedirect(*target));
     } else if (code != CURLE_OK) {
         job_.setFailure(TransferErrors::curlFailure(code, RequestFacts::of(easy, job_.timeout)));
     } else if (!completed_) {
         job_.setFailure(TransferErrors::noResponse());
     }
+}
+
+// The target of a redirect away from https that libcurl refused to follow.
+std::optional<QString> Request::refusedRedirect(CURL *easy, CURLcode code) const
+{
+    long redirects = 0;
+    char *target = nullptr;
+    if (!secure_ || code != CURLE_UNSUPPORTED_PROTOCOL || !easy ||
+        curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects) != CURLE_OK || redirects == 0 ||
+        curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &target) != CURLE_OK || !target)
+        return std::nullopt;
+    return QString::fromUtf8(target);
 }
 
 bool Request::stalled()
@@ -252,10 +276,13 @@ bool Request::stalled()
 }
 
 // The blank line after a header section. Decides whether this response is
-// the final one; false stops the transfer.
+// the final one; false stops the transfer. The status and the length are
+// libcurl's, which are what it acts on.
 bool Request::endOfHead()
 {
     const long status = head_.status();
+    curl_off_t length = -1;
+    curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     if (status >= 100 && status < 200)
         return true;  // an interim response; the real one follows
     if (status >= 300 && status < 400 && !head_.field(QStringLiteral("Location")).value_or(QString()).isEmpty())
@@ -263,7 +290,11 @@ bool Request::endOfHead()
     if (status < 200 || status >= 300) {
         // Not followed (a redirect without a target included): an error page
         // or no file at all, which must not be stored as the download.
-        ownFailure_ = TransferErrors::httpStatus(status, head_.reason());
+        ownFailure_ = TransferErrors::httpStatus(int(status), head_.reason());
+        return false;
+    }
+    if (const std::optional<QString> refused = checkFinalResponse(head_, length)) {
+        ownFailure_ = *refused;
         return false;
     }
     completed_ = true;
@@ -278,9 +309,11 @@ size_t Request::onHeaderLine(QByteArrayView line)
     heardFromServer();
     if (completed_)
         return line.size();  // trailer fields after a chunked body
-    if (line.startsWith("HTTP/")) {
-        // libcurl has read the status code; the line is only needed for the
-        // reason phrase, which may be anything.
+    if (!inHead_) {
+        // libcurl hands over each response's head line by line, its status
+        // line first; a line inside a head is a field, whatever it holds.
+        // libcurl has read the status code from this line, which is only
+        // needed for the reason phrase.
         long status = 0;
         curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
         head_.begin(line, int(status));

@@ -53,3 +53,19 @@ std::optional<QString> ResponseHead::field(const QString &name) const
             return QString::fromLatin1(value);
     return std::nullopt;
 }
+
+std::vector<QByteArray> ResponseHead::values(QByteArrayView name) const
+{
+    std::vector<QByteArray> found;
+    for (const auto &[fieldName, value] : fields_)
+        if (fieldName.compare(name, Qt::CaseInsensitive) == 0)
+            found.push_back(value);
+    return found;
+}
+
+void ResponseHead::replaceField(QByteArrayView name, const std::optional<QByteArray> &value)
+{
+    std::erase_if(fields_, [name](const auto &field) { return field.first.compare(name, Qt::CaseInsensitive) == 0; });
+    if (value)
+        fields_.emplace_back(name.toByteArray(), *value);
+}

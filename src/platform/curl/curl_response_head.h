@@ -23,6 +23,10 @@ public:
     // The trimmed value of the first field of that name, compared without
     // regard to case; nullopt when the response has none.
     std::optional<QString> field(const QString &name) const;
+    // The values of every field of that name, in order.
+    std::vector<QByteArray> values(QByteArrayView name) const;
+    // Replaces every field of that name by one with `value`; none when nullopt.
+    void replaceField(QByteArrayView name, const std::optional<QByteArray> &value);
 
 private:
     int status_ = 0;

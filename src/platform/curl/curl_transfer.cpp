@@ -82,6 +82,7 @@ struct CurlTransfer::State {
     CurlTransfer &owner;
     std::chrono::milliseconds timeout{kDefaultRequestTimeout};
     QByteArray userAgent;
+    QByteArray trustedCertificates;
     std::optional<Worker> current;
     std::vector<Worker> retired;  // given up, joined once they have exited
 
@@ -129,7 +130,7 @@ void CurlTransfer::State::execute(const QString &url, const QString &operation)
     responseInfo.clear();
     wakeReaders();  // a GetChunk still waiting for the old body gives up
 
-    auto job = std::make_shared<CurlJob>(url.toUtf8(), userAgent, timeout,
+    auto job = std::make_shared<CurlJob>(url.toUtf8(), userAgent, trustedCertificates, timeout,
                                          [this] { pushNote({Note::Kind::Wake, 0, 0, {}}); });
     if (operation.compare(QLatin1String("GET"), Qt::CaseInsensitive) != 0)
         refuse(job, request, TransferErrors::unsupportedOperation(operation));
@@ -390,6 +391,11 @@ QString CurlTransfer::ResponseInfo() const
 void CurlTransfer::setUserAgent(const QByteArray &userAgent)
 {
     d_->userAgent = userAgent;
+}
+
+void CurlTransfer::setTrustedCertificates(const QByteArray &pem)
+{
+    d_->trustedCertificates = pem;
 }
 
 void CurlTransfer::setRequestTimeout(std::chrono::milliseconds timeout)

@@ -23,6 +23,10 @@ public:
     // The User-Agent header of the requests that follow; none when empty.
     void setUserAgent(const QByteArray &userAgent);
 
+    // The certificate authorities (PEM) that the requests that follow trust
+    // in place of the system's; the system's when empty.
+    void setTrustedCertificates(const QByteArray &pem);
+
     // How long a request may go without receiving a byte (RequestTimeout).
     void setRequestTimeout(std::chrono::milliseconds timeout);
     std::chrono::milliseconds requestTimeout() const;

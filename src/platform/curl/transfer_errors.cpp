@@ -394,6 +394,31 @@ QString unsupportedOperation(const QString &operation)
     return withDetail(QStringLiteral("Vorgang nicht unterstützt"), operation);
 }
 
+QString conflictingLengths(const QString &announced)
+{
+    return withDetail(QStringLiteral("Ungültige Antwort des Servers"),
+                      QStringLiteral("widersprüchliche Längenangaben „%1“").arg(announced));
+}
+
+QString invalidLength(const QString &announced)
+{
+    return withDetail(QStringLiteral("Ungültige Antwort des Servers"),
+                      QStringLiteral("ungültige Längenangabe „%1“").arg(announced));
+}
+
+QString partialAnswer(int status, const QString &range)
+{
+    const QString detail = range.isEmpty() ? QStringLiteral("HTTP-Status %1").arg(status)
+                                           : QStringLiteral("HTTP-Status %1, Bereich „%2“").arg(status).arg(range);
+    return withDetail(QStringLiteral("Der Server hat nur einen Teil der Datei geschickt"), detail);
+}
+
+QString insecureRedirect(const QString &target)
+{
+    return withDetail(QStringLiteral("Unsichere Weiterleitung abgelehnt"),
+                      QStringLiteral("eine https-Adresse wird nicht an „%1“ weitergeleitet").arg(target));
+}
+
 QString noResponse()
 {
     return QStringLiteral("Keine Antwort vom Server");

@@ -34,6 +34,15 @@ QString badCharacterInUrl(QChar character, qsizetype position);
 QString invalidUrl(CURLUcode code);
 QString unsupportedScheme(const QString &scheme);
 QString unsupportedOperation(const QString &operation);
+// The final response's head announces lengths that disagree, or one that
+// cannot be checked.
+QString conflictingLengths(const QString &announced);
+QString invalidLength(const QString &announced);
+// A success answer with only part of the file (206, or a Content-Range that
+// is not the whole).
+QString partialAnswer(int status, const QString &range);
+// A download begun over https was to be redirected to `target`, which is not.
+QString insecureRedirect(const QString &target);
 // libcurl ended without an error but also without a final response.
 QString noResponse();
 // Not a failure of the request, but why GetChunk cannot give more.

@@ -1,0 +1,92 @@
+#include "platform/curl/final_response.h"
+
+#include "platform/curl/transfer_errors.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <algorithm>
+#include <vector>
+
+namespace {
+constexpr QByteArrayView kLengthField = "Content-Length";
+constexpr int kPartialContent = 206;
+
+// Every length the head announces: a field may hold a list ("5, 5"), as
+// proxies make of repeated fields.
+std::vector<QByteArray> announcedLengths(const ResponseHead &head)
+{
+    std::vector<QByteArray> lengths;
+    for (const QByteArray &value : head.values(kLengthField))
+        for (const QByteArray &item : value.split(','))
+            lengths.push_back(item.trimmed());
+    return lengths;
+}
+
+// A length as HTTP writes it: decimal digits only.
+std::optional<qint64> plainLength(const QByteArray &text)
+{
+    if (text.isEmpty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+QString listed(const std::vector<QByteArray> &values)
+{
+    QStringList texts;
+    for (const QByteArray &value : values)
+        texts << QString::fromLatin1(value);
+    return texts.join(QStringLiteral(", "));
+}
+
+std::optional<QString> checkLength(ResponseHead &head, curl_off_t curlLength)
+{
+    const std::vector<QByteArray> announced = announcedLengths(head);
+    if (curlLength < 0) {
+        // libcurl reads to the end of the chunked coding, which overrides any
+        // length, or to the end of the connection. A length that it could not
+        // take (beyond 64 bits) cannot be checked and is refused.
+        if (!announced.empty() && head.values("Transfer-Encoding").empty())
+            return TransferErrors::invalidLength(listed(announced));
+        head.replaceField(kLengthField, std::nullopt);
+        return std::nullopt;
+    }
+    // libcurl takes the first number of a list and the last of repeated
+    // fields; only when every announced value agrees is that the length.
+    for (const QByteArray &value : announced)
+        if (plainLength(value) != qint64(curlLength))
+            return TransferErrors::conflictingLengths(listed(announced));
+    head.replaceField(kLengthField, QByteArray::number(qint64(curlLength)));
+    return std::nullopt;
+}
+
+// No range is ever asked for, so an answer with one must be the whole file:
+// "bytes 0-(n-1)/n", n being the length when there is one.
+std::optional<QString> checkWhole(const ResponseHead &head, curl_off_t curlLength)
+{
+    const std::vector<QByteArray> ranges = head.values("Content-Range");
+    const QString shown = listed(ranges);
+    if (head.status() == kPartialContent)
+        return TransferErrors::partialAnswer(head.status(), shown);
+    if (ranges.empty())
+        return std::nullopt;
+    static const QRegularExpression whole(QStringLiteral("^bytes +0-([0-9]+)/([0-9]+)$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = whole.match(QString::fromLatin1(ranges.front()));
+    bool lastOk = false;
+    bool sizeOk = false;
+    const qint64 last = match.hasMatch() ? match.captured(1).toLongLong(&lastOk) : -1;
+    const qint64 size = match.hasMatch() ? match.captured(2).toLongLong(&sizeOk) : -1;
+    const bool isWhole = ranges.size() == 1 && lastOk && sizeOk && last + 1 == size &&
+                         (curlLength < 0 || size == qint64(curlLength));
+    return isWhole ? std::nullopt : std::optional(TransferErrors::partialAnswer(head.status(), shown));
+}
+}
+
+std::optional<QString> checkFinalResponse(ResponseHead &head, curl_off_t curlLength)
+{
+    if (std::optional<QString> partial = checkWhole(head, curlLength))
+        return partial;
+    return checkLength(head, curlLength);
+}
