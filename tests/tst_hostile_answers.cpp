@@ -5,6 +5,7 @@
 #include "support/http_fixture.h"
 #include "support/http_window.h"
 #include "support/patterns.h"
+#include "support/tls_fixture.h"
 #include "support/work_dir.h"
 #include "transfer/status_texts.h"
 
@@ -42,6 +43,7 @@ class HostileAnswersTest : public QObject {
 
 private:
     std::unique_ptr<HttpFixture> server_;
+    std::unique_ptr<TlsFixture> secure_;
     QByteArray body_ = patternBytes(kBodySize, 5);
 
     // One answer, downloaded into a fresh folder and into one where a file
@@ -64,6 +66,7 @@ private Q_SLOTS:
         qputenv("no_proxy", "127.0.0.1,localhost");
         qputenv("NO_PROXY", "127.0.0.1,localhost");
         server_ = std::make_unique<HttpFixture>();
+        secure_ = std::make_unique<TlsFixture>();
     }
 
     void rowIsDoneOnlyWithTheDeclaredBody_data()
@@ -203,6 +206,64 @@ private Q_SLOTS:
         // Nothing beside it either: no temporary file, no second name.
         const QStringList expected = dir.exists(name) ? QStringList{name} : QStringList{};
         QCOMPARE(dir.files(), expected);
+    }
+
+    // Which redirects a download follows: from https only to https, since
+    // anyone on the way can change what comes over plain http.
+    void redirectsKeepADownloadSecure_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("status");  // how the Status cell begins
+        const QByteArray good = "HTTP/1.1 200 OK\r\n" + lengthField(body_.size()) + "Connection: close\r\n\r\n" + body_;
+        const auto redirect = [](const QString &target) {
+            return "HTTP/1.1 302 Found\r\nLocation: " + target.toLatin1() + "\r\n" + lengthField(kErrorPage.size()) +
+                   "Connection: close\r\n\r\n" + kErrorPage;
+        };
+        const QString plainGood = server_->url(server_->addRawAnswer(good));
+        const QString secureGood = secure_->url(secure_->addRawAnswer(good));
+        const QString downgrade = QStringLiteral("Unsichere Weiterleitung abgelehnt: eine https-Adresse wird nicht an „%1“ weitergeleitet");
+
+        QTest::newRow("https, no redirect") << secureGood << StatusText::Done;
+        QTest::newRow("https to https") << secure_->url(secure_->addRawAnswer(redirect(secureGood)))
+                                        << StatusText::Done;
+        QTest::newRow("http to https") << server_->url(server_->addRawAnswer(redirect(secureGood)))
+                                       << StatusText::Done;
+        QTest::newRow("http to http") << server_->url(server_->addRawAnswer(redirect(plainGood))) << StatusText::Done;
+        QTest::newRow("https to http") << secure_->url(secure_->addRawAnswer(redirect(plainGood)))
+                                       << downgrade.arg(plainGood);
+        // The way back to plain http is refused however many hops it takes.
+        const QString plainHop = server_->url(server_->addRawAnswer(redirect(secureGood)));
+        QTest::newRow("https to http to https") << secure_->url(secure_->addRawAnswer(redirect(plainHop)))
+                                                << downgrade.arg(plainHop);
+        const QString secureHop = secure_->url(secure_->addRawAnswer(redirect(plainGood)));
+        QTest::newRow("https to https to http") << secure_->url(secure_->addRawAnswer(redirect(secureHop)))
+                                                << downgrade.arg(plainGood);
+        // A target without a scheme keeps https, whatever port it names.
+        QString schemeRelative = plainGood;
+        schemeRelative.remove(0, 5);
+        QTest::newRow("https to a target without a scheme")
+            << secure_->url(secure_->addRawAnswer(redirect(schemeRelative)))
+            << QStringLiteral("Sichere Verbindung fehlgeschlagen: ");
+    }
+
+    void redirectsKeepADownloadSecure()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, status);
+        WorkDir dir;
+        HttpWindow w;
+        qobject_cast<CurlTransfer *>(&w.window->Inet1())->setTrustedCertificates(secure_->certificatePem());
+        const RowId row = w.add(url);
+        const QString name = w.cell(row, ColName);
+        QFile earlier(QDir(dir.path()).filePath(name));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write(kEarlier);
+        earlier.close();
+        QVERIFY(w.download(row));
+        const QString shown = w.cell(row, ColStatus);
+        QVERIFY2(shown.startsWith(status), qPrintable(shown));
+        QCOMPARE(dir.read(name), shown == StatusText::Done ? body_ : kEarlier);
+        QCOMPARE(dir.files(), QStringList{name});
     }
 };
 

@@ -8,11 +8,12 @@ TOBRIN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd -P)"
 TOBRIN_BUILD_DIR="${TOBRIN_ROOT}/build"
 
 # What building and running the program needs. qt6-qpa-plugins holds the
-# platform plugins without which no window opens on a real desktop.
+# platform plugins without which no window opens on a real desktop. The
+# tests are built with the program, and their HTTPS server needs libssl-dev.
 TOBRIN_BUILD_PACKAGES=(
   cmake g++ make ninja-build
   qt6-base-dev qt6-qpa-plugins
-  libcurl4-openssl-dev ca-certificates
+  libcurl4-openssl-dev ca-certificates libssl-dev
 )
 
 # What the test suite needs beyond the build: the validators of the desktop

@@ -1,0 +1,182 @@
+#include "support/tls_fixture.h"
+
+#include <QList>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+constexpr int kPollStepMs = 50;
+constexpr qsizetype kMaxRequestHead = 64 * 1024;
+constexpr long kValidSeconds = 24 * 60 * 60;
+constexpr timeval kSocketTimeout{10, 0};  // a silent client does not hold the server
+
+template <typename T, void (*Free)(T *)>
+struct Freer {
+    void operator()(T *p) const { Free(p); }
+};
+using Key = std::unique_ptr<EVP_PKEY, Freer<EVP_PKEY, EVP_PKEY_free>>;
+using Certificate = std::unique_ptr<X509, Freer<X509, X509_free>>;
+using Context = std::unique_ptr<SSL_CTX, Freer<SSL_CTX, SSL_CTX_free>>;
+using Connection = std::unique_ptr<SSL, Freer<SSL, SSL_free>>;
+using Extension = std::unique_ptr<X509_EXTENSION, Freer<X509_EXTENSION, X509_EXTENSION_free>>;
+using Memory = std::unique_ptr<BIO, Freer<BIO, BIO_free_all>>;
+
+void require(bool ok, const char *what)
+{
+    if (!ok)
+        throw std::runtime_error(std::string("test TLS server: ") + what);
+}
+
+// A self-signed certificate for 127.0.0.1.
+Certificate makeCertificate(EVP_PKEY *key)
+{
+    Certificate certificate(X509_new());
+    require(certificate != nullptr, "no certificate");
+    X509 *c = certificate.get();
+    X509_set_version(c, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(c), 1);
+    X509_gmtime_adj(X509_getm_notBefore(c), -60);
+    X509_gmtime_adj(X509_getm_notAfter(c), kValidSeconds);
+    X509_set_pubkey(c, key);
+    X509_NAME *name = X509_get_subject_name(c);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("127.0.0.1"), -1,
+                               -1, 0);
+    X509_set_issuer_name(c, name);
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, c, c, nullptr, nullptr, 0);
+    for (const auto &[nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"},
+                                     std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
+        const Extension extension(X509V3_EXT_conf_nid(nullptr, &context, nid, value));
+        require(extension && X509_add_ext(c, extension.get(), -1) == 1, "no extension");
+    }
+    require(X509_sign(c, key, EVP_sha256()) > 0, "cannot sign");
+    return certificate;
+}
+
+QByteArray pemOf(X509 *certificate)
+{
+    const Memory memory(BIO_new(BIO_s_mem()));
+    require(memory && PEM_write_bio_X509(memory.get(), certificate) == 1, "no PEM");
+    char *data = nullptr;
+    const long size = BIO_get_mem_data(memory.get(), &data);
+    return QByteArray(data, size);
+}
+}
+
+struct TlsFixture::Tls {
+    Context context;
+};
+
+TlsFixture::TlsFixture() : tls_(std::make_unique<Tls>())
+{
+    const Key key(EVP_EC_gen("P-256"));
+    require(key != nullptr, "no key");
+    const Certificate certificate = makeCertificate(key.get());
+    certificatePem_ = pemOf(certificate.get());
+    tls_->context.reset(SSL_CTX_new(TLS_server_method()));
+    require(tls_->context && SSL_CTX_use_certificate(tls_->context.get(), certificate.get()) == 1 &&
+                SSL_CTX_use_PrivateKey(tls_->context.get(), key.get()) == 1,
+            "no context");
+
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    require(listenFd_ >= 0 && ::bind(listenFd_, reinterpret_cast<sockaddr *>(&address), length) == 0 &&
+                ::listen(listenFd_, 16) == 0 &&
+                ::getsockname(listenFd_, reinterpret_cast<sockaddr *>(&address), &length) == 0,
+            "cannot listen on 127.0.0.1");
+    port_ = ntohs(address.sin_port);
+    acceptor_ = std::thread([this] { acceptLoop(); });
+}
+
+TlsFixture::~TlsFixture()
+{
+    stopping_ = true;
+    acceptor_.join();
+    {
+        std::lock_guard lock(mutex_);
+        for (const int fd : openFds_)
+            ::shutdown(fd, SHUT_RDWR);
+    }
+    for (std::thread &connection : connections_)
+        connection.join();
+    ::close(listenFd_);
+}
+
+QString TlsFixture::url(const QString &path) const
+{
+    return QStringLiteral("https://127.0.0.1:%1%2").arg(port_).arg(path);
+}
+
+QString TlsFixture::addRawAnswer(const QByteArray &answer)
+{
+    std::lock_guard lock(mutex_);
+    rawAnswers_.push_back(answer);
+    return QStringLiteral("/raw/%1").arg(rawAnswers_.size() - 1);
+}
+
+void TlsFixture::acceptLoop()
+{
+    while (!stopping_) {
+        pollfd listening{listenFd_, POLLIN, 0};
+        if (::poll(&listening, 1, kPollStepMs) <= 0)
+            continue;
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &kSocketTimeout, sizeof kSocketTimeout);
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &kSocketTimeout, sizeof kSocketTimeout);
+        std::lock_guard lock(mutex_);
+        openFds_.push_back(fd);
+        connections_.emplace_back([this, fd] { serveConnection(fd); });
+    }
+}
+
+void TlsFixture::serveConnection(int fd)
+{
+    const Connection ssl(SSL_new(tls_->context.get()));
+    if (ssl && SSL_set_fd(ssl.get(), fd) == 1 && SSL_accept(ssl.get()) == 1) {
+        QByteArray received;
+        char buffer[4096];
+        while (!received.contains("\r\n\r\n") && received.size() < kMaxRequestHead) {
+            const int n = SSL_read(ssl.get(), buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            received.append(buffer, n);
+        }
+        if (received.contains("\r\n\r\n")) {
+            const QString path = QString::fromLatin1(received.split(' ').value(1));
+            QByteArray answer = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            {
+                std::lock_guard lock(mutex_);
+                const qsizetype index = path.startsWith(QLatin1String("/raw/")) ? path.mid(5).toLongLong() : -1;
+                if (index >= 0 && index < qsizetype(rawAnswers_.size()))
+                    answer = rawAnswers_[size_t(index)];
+            }
+            for (qsizetype at = 0; at < answer.size();) {
+                const int n = SSL_write(ssl.get(), answer.constData() + at, int(answer.size() - at));
+                if (n <= 0)
+                    break;
+                at += n;
+            }
+            SSL_shutdown(ssl.get());
+        }
+    }
+    ERR_clear_error();
+    std::lock_guard lock(mutex_);
+    std::erase(openFds_, fd);
+    ::close(fd);
+}
