@@ -172,7 +172,8 @@ private Q_SLOTS:
         row("content length not a number", Serve::LengthNotANumber, Outcome::Refused,
             QStringLiteral("Ungültige Antwort des Servers: "));
         row("length beyond 64 bits", Serve::LengthOverflow, Outcome::Refused,
-            QStringLiteral("Ungültige Antwort des Servers: ungültige Längenangabe „99999999999999999999999“"));
+            QStringLiteral("Ungültige Antwort des Servers: Die Längenangabe „99999999999999999999999“ ist keine "
+                           "gültige Länge"));
         row("404", Serve::NotFound, Outcome::Refused, QStringLiteral("HTTP-Fehler 404: Nicht gefunden"));
         row("500", Serve::ServerError, Outcome::Refused, QStringLiteral("HTTP-Fehler 500: Interner Serverfehler"));
         row("redirect loop", Serve::RedirectLoop, Outcome::Refused, QStringLiteral("Zu viele Weiterleitungen: "));

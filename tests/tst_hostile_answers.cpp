@@ -84,8 +84,8 @@ private Q_SLOTS:
         const QString unknown = CellText::UnknownSize;
         const QByteArray ok = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
         const QString badAnswer = QStringLiteral("Ungültige Antwort des Servers: ");
-        const QString conflicting = badAnswer + QStringLiteral("widersprüchliche Längenangaben");
-        const QString partial = QStringLiteral("Der Server hat nur einen Teil der Datei geschickt");
+        const QString conflicting = badAnswer + QStringLiteral("Die Längenangaben des Servers widersprechen sich");
+        const QString partial = QStringLiteral("Unvollständige Antwort: Der Server schickt nur einen Teil der Datei");
         const QString incomplete = QStringLiteral("Übertragung unvollständig: ");
 
         addRow("plain length", ok + lengthField(b.size()) + "\r\n" + b, Ends::Done, StatusText::Done, b, length);
@@ -107,7 +107,7 @@ private Q_SLOTS:
         addRow("length list with a word", ok + "Content-Length: " + length.toLatin1() + ", many\r\n\r\n" + b,
                Ends::Refused, conflicting);
         addRow("length beyond 64 bits", ok + "Content-Length: 99999999999999999999999\r\n\r\n" + b, Ends::Refused,
-               badAnswer + QStringLiteral("ungültige Längenangabe"));
+               badAnswer + QStringLiteral("Die Längenangabe „99999999999999999999999“ ist keine gültige Länge"));
         addRow("chunked with a length", ok + lengthField(3000) + "Transfer-Encoding: chunked\r\n\r\n" + chunked(b),
                Ends::Done, StatusText::Done, b, unknown);
         addRow("chunked after a length list",
@@ -221,7 +221,9 @@ private Q_SLOTS:
         };
         const QString plainGood = server_->url(server_->addRawAnswer(good));
         const QString secureGood = secure_->url(secure_->addRawAnswer(good));
-        const QString downgrade = QStringLiteral("Unsichere Weiterleitung abgelehnt: eine https-Adresse wird nicht an „%1“ weitergeleitet");
+        const QString downgrade = QStringLiteral(
+            "Unsichere Weiterleitung abgelehnt: Eine HTTPS-Adresse wird nicht auf die ungeschützte Adresse „%1“ "
+            "weitergeleitet");
 
         QTest::newRow("https, no redirect") << secureGood << StatusText::Done;
         QTest::newRow("https to https") << secure_->url(secure_->addRawAnswer(redirect(secureGood)))

@@ -397,26 +397,30 @@ QString unsupportedOperation(const QString &operation)
 QString conflictingLengths(const QString &announced)
 {
     return withDetail(QStringLiteral("Ungültige Antwort des Servers"),
-                      QStringLiteral("widersprüchliche Längenangaben „%1“").arg(announced));
+                      QStringLiteral("Die Längenangaben des Servers widersprechen sich: %1").arg(announced));
 }
 
 QString invalidLength(const QString &announced)
 {
     return withDetail(QStringLiteral("Ungültige Antwort des Servers"),
-                      QStringLiteral("ungültige Längenangabe „%1“").arg(announced));
+                      QStringLiteral("Die Längenangabe „%1“ ist keine gültige Länge").arg(announced));
 }
 
 QString partialAnswer(int status, const QString &range)
 {
-    const QString detail = range.isEmpty() ? QStringLiteral("HTTP-Status %1").arg(status)
-                                           : QStringLiteral("HTTP-Status %1, Bereich „%2“").arg(status).arg(range);
-    return withDetail(QStringLiteral("Der Server hat nur einen Teil der Datei geschickt"), detail);
+    const QString detail = range.isEmpty()
+        ? QStringLiteral("Der Server schickt nur einen Teil der Datei (HTTP-Status %1)").arg(status)
+        : QStringLiteral("Der Server schickt nur einen Teil der Datei (HTTP-Status %1, Bereich „%2“)")
+              .arg(status)
+              .arg(range);
+    return withDetail(QStringLiteral("Unvollständige Antwort"), detail);
 }
 
 QString insecureRedirect(const QString &target)
 {
     return withDetail(QStringLiteral("Unsichere Weiterleitung abgelehnt"),
-                      QStringLiteral("eine https-Adresse wird nicht an „%1“ weitergeleitet").arg(target));
+                      QStringLiteral("Eine HTTPS-Adresse wird nicht auf die ungeschützte Adresse „%1“ weitergeleitet")
+                          .arg(target));
 }
 
 QString noResponse()
