@@ -7,11 +7,13 @@
 // Prints one line of key=value pairs for scripts/bench:
 //   result seconds=… bytes=… progress=… peak_rss_kib=… start_rss_kib=…
 //          worst_lateness_ms=… worst_at_s=… timer_ticks=… yield_interval_us=…
-//          main_cpu_s=… process_cpu_s=… position=… rows=… file=…
+//          main_cpu_s=… process_cpu_s=… position=… rows=… bridge=… file=…
 // seconds runs from the tick to "Fertig"; worst_lateness_ms is the longest a
 // 5 ms timer on the window's thread fired late during that time, which is
 // about how long a click would have waited. main_cpu_s is the CPU time of
-// the window's thread during the download, process_cpu_s that of all threads.
+// the window's thread during the download, process_cpu_s that of all threads; bridge=1 says the
+// accessibility bridge was active.
+#include "bench_support.h"
 #include "list/download_row.h"
 #include "list/list_handlers.h"
 #include "platform/listview/list_view.h"
@@ -22,49 +24,16 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QTextStream>
-#include <QTimer>
-#include <QWindow>
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <optional>
-#include <sys/resource.h>
 
 namespace {
-constexpr int kTimerMs = 5;
-
-// A field of /proc/self/status in KiB (VmHWM, VmRSS), or -1.
-qint64 statusKib(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-// CPU seconds used, by the calling thread or by the whole process.
-double cpuSeconds(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 [[noreturn]] void fail(const QString &why)
 {
-    std::fprintf(stderr, "download_bench: %s\n", qPrintable(why));
-    std::fflush(stderr);
-    std::_Exit(1);  // a run that went wrong leaves no half-closed window behind
+    bench::fail("download_bench", why);
 }
 
 std::optional<RowId> rowWithUrl(ListView &list, const QString &url)
@@ -76,55 +45,6 @@ std::optional<RowId> rowWithUrl(ListView &list, const QString &url)
     }
     return std::nullopt;
 }
-
-// The worst lateness of a repeating timer: the longest gap between two
-// firings beyond the timer's interval.
-class LatenessProbe : public QObject {
-public:
-    LatenessProbe()
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(kTimerMs);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            note(clock_.nsecsElapsed());
-            ++ticks_;
-        });
-    }
-    void start()
-    {
-        clock_.start();
-        last_ = 0;
-        timer_.start();
-    }
-    // Also counts the wait from the last firing up to now.
-    void stop()
-    {
-        note(clock_.nsecsElapsed());
-        timer_.stop();
-    }
-    double worstMs() const { return double(std::max<qint64>(worstNs_, 0)) / 1e6; }
-    // When the worst wait began, in seconds from the start.
-    double worstAtSeconds() const { return double(worstAtNs_) / 1e9; }
-    int ticks() const { return ticks_; }
-
-private:
-    void note(qint64 now)
-    {
-        const qint64 late = now - last_ - qint64(kTimerMs) * 1000000;
-        if (late > worstNs_) {
-            worstNs_ = late;
-            worstAtNs_ = last_;
-        }
-        last_ = now;
-    }
-
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 worstNs_ = 0;
-    qint64 worstAtNs_ = 0;
-    int ticks_ = 0;
-};
 }
 
 int main(int argc, char *argv[])
@@ -169,11 +89,7 @@ int main(int argc, char *argv[])
 
     Varkel window;  // with the real transfer component and message boxes
     window.transfers().yield().setInterval(std::chrono::microseconds(intervalUs));
-    window.show();
-    QElapsedTimer shown;
-    shown.start();
-    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && shown.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    bench::showAndWait(window);
 
     ListView &list = *window.List();
     ListHandlers &handlers = window.listHandlers();
@@ -196,7 +112,7 @@ int main(int argc, char *argv[])
     list.scrollTo(list.rows().index(list.Index(*row) - 1, ColURL));  // the user watches the row
     QCoreApplication::processEvents();
 
-    LatenessProbe probe;
+    bench::LatenessProbe probe;
     QElapsedTimer clock;
     double seconds = -1;
     QObject::connect(&list.rows(), &QAbstractItemModel::dataChanged, &app, [&] {
@@ -214,9 +130,9 @@ int main(int argc, char *argv[])
     QTimer::singleShot(std::chrono::seconds(timeoutS), &app,
                        [&] { fail(QStringLiteral("no „Fertig“ after %1 s").arg(timeoutS)); });
 
-    const qint64 startRss = statusKib("VmRSS");
-    const double mainCpuBefore = cpuSeconds(RUSAGE_THREAD);
-    const double processCpuBefore = cpuSeconds(RUSAGE_SELF);
+    const qint64 startRss = bench::statusKib("VmRSS");
+    const double mainCpuBefore = bench::cpuSeconds(RUSAGE_THREAD);
+    const double processCpuBefore = bench::cpuSeconds(RUSAGE_SELF);
     probe.start();
     clock.start();
     // A click on the row's check box.
@@ -225,9 +141,9 @@ int main(int argc, char *argv[])
     if (seconds < 0)
         fail(QStringLiteral("the event loop ended before the download"));
 
-    const double mainCpu = cpuSeconds(RUSAGE_THREAD) - mainCpuBefore;
-    const double processCpu = cpuSeconds(RUSAGE_SELF) - processCpuBefore;
-    const qint64 peakRss = statusKib("VmHWM");
+    const double mainCpu = bench::cpuSeconds(RUSAGE_THREAD) - mainCpuBefore;
+    const double processCpu = bench::cpuSeconds(RUSAGE_SELF) - processCpuBefore;
+    const qint64 peakRss = bench::statusKib("VmHWM");
     const QString progress = list.SubItem(*row, ColProgress);
     const qint64 bytes = QFileInfo(fileName).size();
     QTextStream out(stdout);
@@ -245,6 +161,7 @@ int main(int argc, char *argv[])
         << " process_cpu_s=" << QString::number(processCpu, 'f', 3)
         << " position=" << list.Index(*row)
         << " rows=" << list.Count()
+        << " bridge=" << (bench::bridgeOn() ? 1 : 0)
         << " file=" << fileName << '\n';
     out.flush();
     return 0;

@@ -1,0 +1,153 @@
+// Measuring helpers shared by the benchmark programs (header only, so that
+// the plain comparison program needs nothing of Tobrin's).
+#pragma once
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+
+namespace bench {
+
+// A field of /proc/self/status in KiB (VmHWM, VmRSS), or -1.
+inline qint64 statusKib(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// CPU seconds used, by the calling thread (RUSAGE_THREAD) or by the whole
+// process (RUSAGE_SELF).
+inline double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+[[noreturn]] inline void fail(const char *program, const QString &why)
+{
+    std::fprintf(stderr, "%s: %s\n", program, qPrintable(why));
+    std::fflush(stderr);
+    std::_Exit(1);  // a run that went wrong leaves no half-closed window behind
+}
+
+// Shows the window and waits until the platform has exposed it.
+inline void showAndWait(QWidget &window)
+{
+    window.show();
+    QElapsedTimer shown;
+    shown.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && shown.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// Runs the event loop until nothing is left to do, repaints included, as
+// the user waits for the window to show the result of an action.
+inline void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+inline bool bridgeOn()
+{
+    return QAccessible::isActive();
+}
+
+// The worst lateness of a repeating timer: the longest gap between two
+// firings beyond the timer's interval.
+class LatenessProbe : public QObject {
+public:
+    static constexpr int kTimerMs = 5;
+
+    LatenessProbe()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(kTimerMs);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            note(clock_.nsecsElapsed());
+            ++ticks_;
+        });
+    }
+    void start()
+    {
+        clock_.start();
+        last_ = 0;
+        timer_.start();
+    }
+    // Also counts the wait from the last firing up to now.
+    void stop()
+    {
+        note(clock_.nsecsElapsed());
+        timer_.stop();
+    }
+    double worstMs() const { return double(std::max<qint64>(worstNs_, 0)) / 1e6; }
+    // When the worst wait began, in seconds from the start.
+    double worstAtSeconds() const { return double(worstAtNs_) / 1e9; }
+    int ticks() const { return ticks_; }
+
+private:
+    void note(qint64 now)
+    {
+        const qint64 late = now - last_ - qint64(kTimerMs) * 1000000;
+        if (late > worstNs_) {
+            worstNs_ = late;
+            worstAtNs_ = last_;
+        }
+        last_ = now;
+    }
+
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 worstNs_ = 0;
+    qint64 worstAtNs_ = 0;
+    int ticks_ = 0;
+};
+
+}  // namespace bench
+
+#include <QStringList>
+#include <algorithm>
+#include <random>
+
+namespace bench {
+
+// The URLs of a long list, in the shuffled order a user gathers them, the
+// same in every program and run.
+inline QStringList listUrls(int count)
+{
+    QStringList urls;
+    urls.reserve(count);
+    for (int i = 0; i < count; ++i)
+        urls << QStringLiteral("http://127.0.0.1/files/download-%1.bin").arg(i, 5, 10, QLatin1Char('0'));
+    std::mt19937 random(20261218);
+    std::shuffle(urls.begin(), urls.end(), random);
+    return urls;
+}
+
+// A Progress value for the i-th row, as after downloads of all sizes.
+inline QString listProgress(int i)
+{
+    return QString::number((quint64(i) * 2654435761u) % 100000000u);
+}
+
+}  // namespace bench

@@ -1,0 +1,127 @@
+// The plain comparison program: a window with a label, a QTreeWidget of
+// seven columns and two buttons, built from Qt alone, the way a small Qt
+// program would be written.
+//
+// Without options it only shows its window (for start-up times). With
+// --rows N it does what bench/list_bench does to the program's own list,
+// with the QTreeWidget's own means, and prints the same result line.
+#include "bench_support.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextStream>
+#include <QTreeWidget>
+#include <functional>
+
+namespace {
+constexpr int kColumns = 7;
+
+double timed(const std::function<void()> &step)
+{
+    QElapsedTimer clock;
+    clock.start();
+    step();
+    bench::settle();
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+class PlainWindow : public QWidget {
+public:
+    PlainWindow()
+    {
+        setWindowTitle(QStringLiteral("Plain list"));
+        auto *label = new QLabel(QStringLiteral("www.example.org"), this);
+        label->setGeometry(8, 8, 300, 20);
+        tree = new QTreeWidget(this);
+        tree->setGeometry(8, 32, 620, 300);
+        tree->setColumnCount(kColumns);
+        tree->setHeaderLabels({QStringLiteral("URL"), QStringLiteral("Datei"), QStringLiteral("Größe"),
+                               QStringLiteral("Status"), QStringLiteral("Fortschritt"),
+                               QStringLiteral("Priorität"), QStringLiteral("CPS")});
+        tree->setRootIsDecorated(false);
+        tree->setUniformRowHeights(true);
+        tree->setAllColumnsShowFocus(true);
+        tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        tree->setSortingEnabled(true);
+        tree->sortByColumn(0, Qt::AscendingOrder);
+        auto *add = new QPushButton(QStringLiteral("Neu"), this);
+        add->setGeometry(8, 340, 80, 26);
+        auto *del = new QPushButton(QStringLiteral("Löschen"), this);
+        del->setGeometry(96, 340, 80, 26);
+        resize(636, 374);
+    }
+
+    void addRow(const QString &url)
+    {
+        auto *item = new QTreeWidgetItem({url, QStringLiteral("file.bin"), QStringLiteral("?"),
+                                          QStringLiteral("Wartet"), QStringLiteral("0"), QStringLiteral("0"),
+                                          QString()});
+        item->setCheckState(0, Qt::Unchecked);
+        tree->addTopLevelItem(item);
+    }
+
+    QTreeWidget *tree;
+};
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption rowsOption(QStringLiteral("rows"), QStringLiteral("Rows to add, then exit."),
+                                        QStringLiteral("count"), QStringLiteral("0"));
+    parser.addOption(rowsOption);
+    parser.process(app);
+    bool ok = false;
+    const int rows = parser.value(rowsOption).toInt(&ok);
+    if (!ok || rows < 0)
+        bench::fail("plain_list", QStringLiteral("--rows wants a count"));
+
+    PlainWindow window;
+    if (rows == 0) {
+        window.show();
+        return app.exec();
+    }
+    bench::showAndWait(window);
+    QTreeWidget &tree = *window.tree;
+    const QStringList urls = bench::listUrls(rows);
+    bench::settle();
+
+    const qint64 rssBefore = bench::statusKib("VmRSS");
+    const double add = timed([&] {
+        for (const QString &url : urls)
+            window.addRow(url);
+    });
+    const qint64 rssAfter = bench::statusKib("VmRSS");
+
+    // The same Progress values; the plain program sorts them as texts.
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        tree.topLevelItem(i)->setText(4, bench::listProgress(i + 1));
+    bench::settle();
+
+    const double sortProgress = timed([&] { tree.sortByColumn(4, Qt::AscendingOrder); });
+    const double sortUrl = timed([&] { tree.sortByColumn(0, Qt::AscendingOrder); });
+    const double remove = timed([&] {
+        tree.selectAll();
+        qDeleteAll(tree.selectedItems());
+    });
+
+    QTextStream out(stdout);
+    out << "result program=plain rows=" << rows
+        << " add_s=" << QString::number(add, 'f', 6)
+        << " sort_progress_s=" << QString::number(sortProgress, 'f', 6)
+        << " sort_url_s=" << QString::number(sortUrl, 'f', 6)
+        << " remove_s=" << QString::number(remove, 'f', 6)
+        << " bytes_per_row=" << (rssAfter - rssBefore) * 1024 / rows
+        << " left=" << tree.topLevelItemCount()
+        << " bridge=" << (bench::bridgeOn() ? 1 : 0) << '\n';
+    out.flush();
+    return 0;
+}
