@@ -26,7 +26,9 @@ private Q_SLOTS:
                 model.setCell(model.rowOf(id), ColProgress, QString::number(random.bounded(1000)));
                 ids.push_back(id);
             } else if (action == 2) {
-                model.removeAt(int(random.bounded(model.rowCount())));
+                // A single row or a run of adjacent ones, as the removal walk takes them.
+                const int row = int(random.bounded(model.rowCount()));
+                model.removeRun(row, 1 + int(random.bounded(std::min(4, model.rowCount() - row))));
             } else if (action == 3) {
                 const int row = int(random.bounded(model.rowCount()));
                 model.setCell(row, ColProgress, QString::number(random.bounded(1000)));
@@ -39,8 +41,18 @@ private Q_SLOTS:
                 QVERIFY2(compareCells(model.cell(row - 1, model.sortColumn()), model.cell(row, model.sortColumn()),
                                       model.sortColumn()) <= 0,
                          qPrintable(QStringLiteral("step %1: rows %2 and %3 out of order").arg(step).arg(row - 1).arg(row)));
-            for (int row = 0; row < model.rowCount(); ++row)
-                QCOMPARE(model.rowOf(model.idAt(row)), row);
+            // Every row is found where it is, looked up by its id alone, in
+            // an order unrelated to the positions; removed rows are not found.
+            int found = 0;
+            for (size_t k = 0; k < ids.size(); ++k) {
+                const RowId id = ids[(k + size_t(step)) % ids.size()];
+                const int row = model.rowOf(id);
+                if (row < 0)
+                    continue;
+                ++found;
+                QCOMPARE(model.idAt(row), id);
+            }
+            QCOMPARE(found, model.rowCount());
         }
         QCoreApplication::processEvents();  // the deferred change notes
     }

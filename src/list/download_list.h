@@ -26,6 +26,13 @@ public:
     virtual int Count() const = 0;
     virtual RowId Item(int position) const = 0;
     virtual void Remove(int position) = 0;
+    // Removes `count` adjacent rows from `position` on, as that many
+    // Remove(position) would; a list may do it in one step.
+    virtual void RemoveRun(int position, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Remove(position);
+    }
     virtual bool Exists(RowId row) const = 0;
 
     // One row; k counts sub-items from 1 (the `Name` cell) to 6.

@@ -10,14 +10,18 @@ void ListHandlers::delClicked()
 }
 
 // Walks the list from the top; after a removal the next row has moved up
-// into the same position, so the position is examined again.
+// into the same position, so the position is examined again. The selected
+// rows that follow each other are removed together, which the list does in
+// one step rather than once for every row.
 void ListHandlers::removeSelected()
 {
     int position = 1;
     while (position <= list_.Count()) {
-        const RowId row = list_.Item(position);
-        if (list_.Selected(row)) {
-            list_.Remove(position);
+        int run = 0;
+        while (position + run <= list_.Count() && list_.Selected(list_.Item(position + run)))
+            ++run;
+        if (run > 0) {
+            list_.RemoveRun(position, run);
             continue;
         }
         if (position == kMaxTextPosition)

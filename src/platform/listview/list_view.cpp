@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 // Hands the edited URL to the list view, which reports the end of the edit
 // before it stores the text.
@@ -60,6 +61,11 @@ ListView::ListView(QWidget *parent) : QTreeView(parent)
     connect(&model_, &RowModel::positionsChanged, this, &ListView::PositionsChanged);
     connect(header(), &QHeaderView::sectionClicked, this,
             [this](int section) { Q_EMIT ColumnClick(section + 1); });
+    // A current row chosen by the user replaces one the program set.
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (!applyingCurrent_)
+            pendingCurrent_.reset();
+    });
 }
 
 RowId ListView::Item(int position) const
@@ -73,6 +79,15 @@ void ListView::Remove(int position)
 {
     Item(position);
     model_.removeAt(position - 1);
+}
+
+void ListView::RemoveRun(int position, int count)
+{
+    if (count <= 0)
+        return;
+    Item(position);
+    Item(position + count - 1);
+    model_.removeRun(position - 1, count);
 }
 
 int ListView::rowOf(RowId row) const
@@ -113,6 +128,8 @@ std::optional<RowId> ListView::SelectedItem() const
 {
     if (editedRow_)
         return editedRow_;
+    if (pendingCurrent_ && model_.rowOf(*pendingCurrent_) >= 0)
+        return pendingCurrent_;
     const QModelIndex current = selectionModel()->currentIndex();
     if (!current.isValid())
         return std::nullopt;
@@ -121,7 +138,23 @@ std::optional<RowId> ListView::SelectedItem() const
 
 void ListView::SetSelectedItem(RowId row)
 {
-    selectionModel()->setCurrentIndex(model_.index(rowOf(row), 0), QItemSelectionModel::NoUpdate);
+    rowOf(row);  // fails for a row that is gone
+    if (!pendingCurrent_)
+        QTimer::singleShot(0, this, &ListView::applyCurrent);
+    pendingCurrent_ = row;
+}
+
+void ListView::applyCurrent()
+{
+    if (!pendingCurrent_)
+        return;
+    const int row = model_.rowOf(*pendingCurrent_);
+    pendingCurrent_.reset();
+    if (row < 0)
+        return;
+    applyingCurrent_ = true;
+    selectionModel()->setCurrentIndex(model_.index(row, 0), QItemSelectionModel::NoUpdate);
+    applyingCurrent_ = false;
 }
 
 void ListView::SetSortKey(int key)
@@ -140,6 +173,7 @@ void ListView::SetColumnHeader(int column, const QString &text, Qt::Alignment al
 
 void ListView::StartLabelEdit()
 {
+    applyCurrent();
     const QModelIndex current = selectionModel()->currentIndex();
     if (current.isValid())
         edit(model_.index(current.row(), ColURL));
@@ -163,6 +197,7 @@ void ListView::commitLabelEdit(const QModelIndex &index, const QString &text)
 
 void ListView::keyPressEvent(QKeyEvent *event)
 {
+    applyCurrent();  // keys move on from the row the program made current
     // Keys typed into the open editor go to the editor, never to the handler.
     if (state() != QAbstractItemView::EditingState) {
         ListKey key = ListKey::Other;

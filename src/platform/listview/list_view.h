@@ -22,6 +22,7 @@ public:
     int Count() const override { return model_.rowCount(); }
     RowId Item(int position) const override;
     void Remove(int position) override;
+    void RemoveRun(int position, int count) override;
     bool Exists(RowId row) const override { return model_.rowOf(row) >= 0; }
 
     // One row
@@ -74,8 +75,16 @@ private:
     friend class UrlEditDelegate;
     int rowOf(RowId row) const;
     bool toggleCheckFromAnyCell(QKeyEvent *event);
+    void applyCurrent();
     void commitLabelEdit(const QModelIndex &index, const QString &text);
 
     RowModel model_;
     std::optional<RowId> editedRow_;  // the current row while an edit is committed
+    // A current row set by the program, handed to the view once the event
+    // loop turns (or before anything needs it): each change of the view's
+    // current row lays the view out anew and tells the accessibility bridge,
+    // which then keeps that cell for good, so rows added in a batch must not
+    // change it one by one.
+    std::optional<RowId> pendingCurrent_;
+    bool applyingCurrent_ = false;
 };

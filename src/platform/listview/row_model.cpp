@@ -26,7 +26,7 @@ QVariant RowModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const Row &row = rows_[size_t(index.row())];
+    const Row &row = *rows_[size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
@@ -54,7 +54,7 @@ bool RowModel::setData(const QModelIndex &index, const QVariant &value, int role
     if (!index.isValid() || index.column() != ColURL || role != Qt::CheckStateRole)
         return false;
     const bool checked = value.toInt() == Qt::Checked;
-    if (checked == rows_[size_t(index.row())].checked)
+    if (checked == rows_[size_t(index.row())]->checked)
         return true;  // no change: nothing to report
     const RowId id = idAt(index.row());
     setChecked(index.row(), checked);
@@ -90,41 +90,60 @@ Qt::ItemFlags RowModel::flags(const QModelIndex &index) const
 
 RowId RowModel::append(const QString &text)
 {
-    Row row{nextId_++, {}, false, false};
-    row.cells[ColURL] = text;
-    const int position = sorted_ ? sortedInsertPosition(row, -1) : int(rows_.size());
+    auto row = std::make_unique<Row>(Row{nextId_++, {}, false, false});
+    row->cells[ColURL] = text;
+    const RowId id = row->id;
+    const int position = sorted_ ? sortedInsertPosition(*row, -1) : int(rows_.size());
     beginInsertRows({}, position, position);
     rows_.insert(rows_.begin() + position, std::move(row));
-    positionsValid_ = false;
+    positions_.insert(id, position);
+    moved(position);
     endInsertRows();
     Q_EMIT positionsChanged();
-    return rows_[size_t(position)].id;
+    return id;
 }
 
-void RowModel::removeAt(int row)
+void RowModel::removeRun(int row, int count)
 {
-    beginRemoveRows({}, row, row);
-    rows_.erase(rows_.begin() + row);
-    positionsValid_ = false;
+    if (count <= 0)
+        return;
+    beginRemoveRows({}, row, row + count - 1);
+    for (int i = row; i < row + count; ++i)
+        positions_.remove(rows_[size_t(i)]->id);
+    rows_.erase(rows_.begin() + row, rows_.begin() + row + count);
+    moved(row);
     endRemoveRows();
     Q_EMIT positionsChanged();
 }
 
 int RowModel::rowOf(RowId id) const
 {
-    if (!positionsValid_) {
-        positions_.clear();
-        positions_.reserve(qsizetype(rows_.size()));
-        for (size_t i = 0; i < rows_.size(); ++i)
-            positions_.insert(rows_[i].id, int(i));
-        positionsValid_ = true;
+    const auto holds = [this, id](int row) { return row >= 0 && row < int(rows_.size()) && rows_[size_t(row)]->id == id; };
+    if (holds(lastLookup_))
+        return lastLookup_;
+    auto found = positions_.constFind(id);
+    if (found == positions_.constEnd())
+        return -1;
+    int row = *found;
+    if (row >= validBelow_ && !holds(row)) {
+        for (int i = validBelow_; i < int(rows_.size()); ++i)
+            positions_.insert(rows_[size_t(i)]->id, i);
+        validBelow_ = int(rows_.size());
+        row = positions_.value(id, -1);
     }
-    return positions_.value(id, -1);
+    lastLookup_ = row;
+    return row;
+}
+
+// Rows from `first` on have changed position.
+void RowModel::moved(int first)
+{
+    validBelow_ = std::min(validBelow_, first);
 }
 
 void RowModel::setCell(int row, int column, const QString &text)
 {
-    rows_[size_t(row)].cells[size_t(column)] = text;
+    rows_[size_t(row)]->cells[size_t(column)] = text;
     markDirty(row, column, column);
     if (column == sortColumn_)
         keepInOrder(row);
@@ -132,13 +151,13 @@ void RowModel::setCell(int row, int column, const QString &text)
 
 void RowModel::setChecked(int row, bool checked)
 {
-    rows_[size_t(row)].checked = checked;
+    rows_[size_t(row)]->checked = checked;
     markDirty(row, ColURL, ColURL);
 }
 
 void RowModel::setGhosted(int row, bool ghosted)
 {
-    rows_[size_t(row)].ghosted = ghosted;
+    rows_[size_t(row)]->ghosted = ghosted;
     markDirty(row, 0, kColumnCount - 1);
 }
 
@@ -185,7 +204,7 @@ int RowModel::sortedInsertPosition(const Row &row, int skip) const
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
         const int actual = (skip >= 0 && mid >= skip) ? mid + 1 : mid;
-        if (sortsBefore(row, rows_[size_t(actual)]))
+        if (sortsBefore(row, *rows_[size_t(actual)]))
             hi = mid;
         else
             lo = mid + 1;
@@ -198,18 +217,18 @@ void RowModel::keepInOrder(int row)
     if (!sorted_)
         return;
     const int last = int(rows_.size()) - 1;
-    const bool outOfOrder = (row > 0 && sortsBefore(rows_[size_t(row)], rows_[size_t(row - 1)]))
-        || (row < last && sortsBefore(rows_[size_t(row + 1)], rows_[size_t(row)]));
+    const bool outOfOrder = (row > 0 && sortsBefore(*rows_[size_t(row)], *rows_[size_t(row - 1)]))
+        || (row < last && sortsBefore(*rows_[size_t(row + 1)], *rows_[size_t(row)]));
     if (!outOfOrder)
         return;
-    const int target = sortedInsertPosition(rows_[size_t(row)], row);
+    const int target = sortedInsertPosition(*rows_[size_t(row)], row);
     if (target == row)
         return;
     beginMoveRows({}, row, row, {}, target < row ? target : target + 1);
-    Row moving = std::move(rows_[size_t(row)]);
+    std::unique_ptr<Row> moving = std::move(rows_[size_t(row)]);
     rows_.erase(rows_.begin() + row);
     rows_.insert(rows_.begin() + target, std::move(moving));
-    positionsValid_ = false;
+    moved(std::min(row, target));
     endMoveRows();
     Q_EMIT positionsChanged();
 }
@@ -225,9 +244,10 @@ void RowModel::resort()
     for (const QModelIndex &index : before)
         oldIds.push_back(idAt(index.row()));
 
-    std::stable_sort(rows_.begin(), rows_.end(),
-                     [this](const Row &a, const Row &b) { return sortsBefore(a, b); });
-    positionsValid_ = false;
+    std::stable_sort(rows_.begin(), rows_.end(), [this](const std::unique_ptr<Row> &a, const std::unique_ptr<Row> &b) {
+        return sortsBefore(*a, *b);
+    });
+    moved(0);
 
     QModelIndexList after;
     after.reserve(before.size());
@@ -240,8 +260,10 @@ void RowModel::resort()
 
 void RowModel::markDirty(int row, int firstColumn, int lastColumn)
 {
+    // Past kMostSpans everything is told as changed anyway; looking for
+    // the span among thousands would make adding a batch of rows quadratic.
     const DirtySpan span{row, firstColumn, lastColumn};
-    if (std::find(dirty_.begin(), dirty_.end(), span) == dirty_.end())
+    if (dirty_.size() <= kMostSpans && std::find(dirty_.begin(), dirty_.end(), span) == dirty_.end())
         dirty_.push_back(span);
     if (!flushScheduled_) {
         flushScheduled_ = true;
@@ -251,7 +273,6 @@ void RowModel::markDirty(int row, int firstColumn, int lastColumn)
 
 void RowModel::flushDirty()
 {
-    constexpr size_t kMostSpans = 32;  // beyond this, one change for everything
     flushScheduled_ = false;
     std::vector<DirtySpan> spans;
     spans.swap(dirty_);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The rows of the download list in display order. Cell texts are stored here
@@ -31,15 +32,21 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     RowId append(const QString &text);
-    void removeAt(int row);
+    void removeAt(int row) { removeRun(row, 1); }
+    // Removes `count` adjacent rows from `row` on, told to the view at once.
+    void removeRun(int row, int count);
     int rowOf(RowId id) const;  // -1 when the row is gone
-    RowId idAt(int row) const { return rows_[size_t(row)].id; }
+    RowId idAt(int row) const
+    {
+        lastLookup_ = row;  // a row reached by position is often asked about next
+        return rows_[size_t(row)]->id;
+    }
 
-    const QString &cell(int row, int column) const { return rows_[size_t(row)].cells[size_t(column)]; }
+    const QString &cell(int row, int column) const { return rows_[size_t(row)]->cells[size_t(column)]; }
     void setCell(int row, int column, const QString &text);
-    bool checked(int row) const { return rows_[size_t(row)].checked; }
+    bool checked(int row) const { return rows_[size_t(row)]->checked; }
     void setChecked(int row, bool checked);
-    bool ghosted(int row) const { return rows_[size_t(row)].ghosted; }
+    bool ghosted(int row) const { return rows_[size_t(row)]->ghosted; }
     void setGhosted(int row, bool ghosted);
 
     // The header text of a column, and the alignment of its header and cells.
@@ -69,6 +76,7 @@ private:
     int sortedInsertPosition(const Row &row, int skip) const;
     void keepInOrder(int row);
     void resort();
+    void moved(int first);
     void markDirty(int row, int firstColumn, int lastColumn);
     void flushDirty();
 
@@ -77,16 +85,25 @@ private:
         Qt::Alignment alignment = Qt::AlignLeft;
     };
 
-    std::vector<Row> rows_;
+    // Rows are held by pointer so that inserting, removing and moving rows
+    // shifts pointers, not cells.
+    std::vector<std::unique_ptr<Row>> rows_;
     std::array<Header, kColumnCount> headers_;
+    // Every row's position, correct below validBelow_ and renewed from there
+    // when a row beyond it is asked about, so that adding or removing a row
+    // costs nothing here. The last answer is checked first: the receive loop
+    // asks about the same row every kilobyte, the removal walk about the row
+    // it has just reached by position.
     mutable QHash<RowId, int> positions_;
-    mutable bool positionsValid_ = true;
+    mutable int validBelow_ = 0;
+    mutable int lastLookup_ = -1;
     RowId nextId_ = 1;
     int sortColumn_ = 0;
     bool sorted_ = false;
     Compare compare_;
     // Changed cells, told to the view together: a cell at a time, since a
     // change of a whole row repaints and re-measures all of it.
+    static constexpr size_t kMostSpans = 32;  // beyond this, one change for everything
     struct DirtySpan {
         int row, firstColumn, lastColumn;
         bool operator==(const DirtySpan &) const = default;
