@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QMimeData>
+#include <QStringEncoder>
 #include <QtTest>
 
 namespace {
@@ -13,6 +14,20 @@ QStringList initialTexts(const QString &url, const QString &name)
 QLineEdit *openEditor(ListView *list)
 {
     return list->findChild<QLineEdit *>();
+}
+
+// The MIME types a drag source offers, with their bytes.
+using MimeForms = QList<std::pair<QString, QByteArray>>;
+
+// Drags the data over the list and drops it there, as the window system
+// delivers a drag from another program; true when the list took the drop.
+bool dropOntoTheList(WindowFixture &f, QMimeData &mime)
+{
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(f.list->viewport(), &enter);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(f.list->viewport(), &drop);
+    return enter.isAccepted() && drop.isAccepted();
 }
 }
 
@@ -147,7 +162,6 @@ private Q_SLOTS:
         QTest::newRow("a link") << "http://host/files/setup.exe" << "files_setup.exe";
         QTest::newRow("several lines stay one URL") << "http://a/x.bin\nhttp://b/y.bin" << "b_y.bin";
         QTest::newRow("blanks are kept") << "  http://host/f.zip " << "host_f.zip ";
-        QTest::newRow("empty text") << "" << "";
     }
     void dropAddsOneRowWithTheWholeText()
     {
@@ -159,11 +173,7 @@ private Q_SLOTS:
         f.window->Add()->setFocus();
         QMimeData mime;
         mime.setText(text);
-        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(f.list->viewport(), &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(f.list->viewport(), &drop);
+        QVERIFY(dropOntoTheList(f, mime));
         QTRY_COMPARE(f.list->Count(), 1);
         QCOMPARE(f.texts(1), initialTexts(text, name));
         QVERIFY(f.messages->shown.isEmpty());
@@ -171,23 +181,68 @@ private Q_SLOTS:
         QVERIFY(f.window->Add()->hasFocus());
     }
 
-    void dropOfLinksWithoutTextTakesTheirAddresses()
+    // Drags as browsers and file managers make them: a real text is taken
+    // whole; an empty or missing one gives way to the dragged links.
+    void dropTakesTheLinksWhenThereIsNoText_data()
     {
-        WindowFixture f;
-        QMimeData mime;
-        mime.setUrls({QUrl("http://host/a/b.bin")});
-        f.handlers().dropped(DropData(mime));
-        QCOMPARE(f.cell(1, ColURL), QString("http://host/a/b.bin"));
+        QTest::addColumn<MimeForms>("forms");
+        QTest::addColumn<QString>("url");  // null: the drop is refused, no row
+        const QByteArray tool = "http://host/pub/tool.tar.gz";
+        const QByteArray mozUrl = tool + "\nTool for everything";
+        QTest::newRow("uri-list with comment lines")
+            << MimeForms{{"text/uri-list", "# dragged from the file manager\r\n" + tool + "\r\n"}} << QString(tool);
+        QTest::newRow("uri-list with several links")
+            << MimeForms{{"text/uri-list", "http://a/x.bin\r\n# second\r\nhttp://b/y.bin\r\n"}}
+            << "http://a/x.bin\nhttp://b/y.bin";
+        QTest::newRow("moz-url in UTF-16 as Firefox makes it")
+            << MimeForms{{"text/x-moz-url", QStringEncoder(QStringConverter::Utf16LE)(QString(mozUrl))}}
+            << QString(tool);
+        QTest::newRow("moz-url in UTF-16 with byte order mark")
+            << MimeForms{{"text/x-moz-url", QStringEncoder(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom)(
+                                                QString(mozUrl))}}
+            << QString(tool);
+        QTest::newRow("moz-url in UTF-8") << MimeForms{{"text/x-moz-url", mozUrl}} << QString(tool);
+        QTest::newRow("empty text beside a uri-list")
+            << MimeForms{{"text/plain", ""}, {"text/uri-list", tool + "\r\n"}} << QString(tool);
+        QTest::newRow("empty text beside a moz-url")
+            << MimeForms{{"text/plain", ""}, {"text/x-moz-url", mozUrl}} << QString(tool);
+        QTest::newRow("a real text wins over the links")
+            << MimeForms{{"text/plain", "http://other/file.iso"}, {"text/uri-list", tool + "\r\n"}}
+            << "http://other/file.iso";
+        QTest::newRow("only comment lines") << MimeForms{{"text/uri-list", "# nothing here\r\n"}} << QString();
+        QTest::newRow("empty text alone") << MimeForms{{"text/plain", ""}} << QString();
+        QTest::newRow("empty moz-url") << MimeForms{{"text/plain", ""}, {"text/x-moz-url", "\n"}} << QString();
+        QTest::newRow("no text form at all")
+            << MimeForms{{"application/octet-stream", QByteArray("\x01\x02", 2)}} << QString();
     }
-
-    void dropWithoutTextIsReportedAndAddsNoRow()
+    void dropTakesTheLinksWhenThereIsNoText()
     {
+        QFETCH(MimeForms, forms);
+        QFETCH(QString, url);
         WindowFixture f;
+        f.handlers().AddDownload("http://host/before.bin");
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
         QMimeData mime;
-        mime.setData("application/octet-stream", QByteArray("\x01\x02", 2));
-        f.handlers().dropped(DropData(mime));
-        QCOMPARE(f.list->Count(), 0);
-        QCOMPARE(f.messages->shown, QStringList{"Drop error: Die abgelegten Daten enthalten keinen Text"});
+        for (const auto &[type, bytes] : forms)
+            mime.setData(type, bytes);
+        QVERIFY(dropOntoTheList(f, mime));
+        if (url.isNull()) {
+            QTRY_COMPARE(f.messages->shown, QStringList{"Drop error: Die abgelegten Daten enthalten keinen Text"});
+            QCOMPARE(f.list->Count(), 1);
+        } else {
+            QTRY_COMPARE(f.list->Count(), 2);
+            QVERIFY(f.messages->shown.isEmpty());
+        }
+        // The list keeps its rows sorted: find each by its URL.
+        QStringList urls;
+        for (int position = 1; position <= f.list->Count(); ++position)
+            urls << f.cell(position, ColURL);
+        const QStringList expected = url.isNull() ? QStringList{"http://host/before.bin"}
+                                                  : QStringList{"http://host/before.bin", url};
+        QCOMPARE(QSet<QString>(urls.begin(), urls.end()), QSet<QString>(expected.begin(), expected.end()));
+        const int before = int(urls.indexOf("http://host/before.bin")) + 1;
+        QCOMPARE(f.texts(before), initialTexts("http://host/before.bin", "host_before.bin"));
     }
 
     void dropFailingInsideAddDownloadKeepsTheRow()

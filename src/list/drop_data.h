@@ -4,29 +4,21 @@
 
 #include <QMimeData>
 #include <QString>
-#include <QStringList>
-#include <QUrl>
 #include <optional>
 
 // What was dropped onto the list, taken from the drag's data when the drop
 // happened, so that the drop handler can run after the drag has finished.
+//
+// Its text form is the drag's plain text, whole. Browsers and file managers
+// often offer an empty text, or none, beside the links they drag: then the
+// links are the text, from text/uri-list (without its comment lines) or
+// from the first line of text/x-moz-url. Without either there is no text.
 class DropData {
 public:
     static constexpr int vbCFText = 1;
 
     DropData() = default;
-    explicit DropData(const QMimeData &mime)
-    {
-        if (mime.hasText()) {
-            text_ = mime.text();
-        } else if (mime.hasUrls()) {
-            // A link dragged without a text form: its addresses are its text.
-            QStringList lines;
-            for (const QUrl &url : mime.urls())
-                lines << url.toString();
-            text_ = lines.join(QLatin1Char('\n'));
-        }
-    }
+    explicit DropData(const QMimeData &mime);
     static DropData fromText(const QString &text)
     {
         DropData data;
