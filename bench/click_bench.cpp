@@ -12,6 +12,7 @@
 #include "bench_support.h"
 #include "list/list_handlers.h"
 #include "platform/listview/list_view.h"
+#include "support/check_box.h"
 #include "transfer/internet_transfer.h"
 #include "window/varkel.h"
 
@@ -168,8 +169,7 @@ int main(int argc, char *argv[])
     const auto downloading = [&] { return !inet.Tag().isEmpty(); };
     const auto tick = [&] {
         if (download && !downloading() && list.Exists(*download))
-            list.rows().setData(list.rows().index(list.Index(*download) - 1, ColURL), Qt::Checked,
-                                Qt::CheckStateRole);
+            clickCheckBox(list, *download, true);
     };
     // Keep the download going: tick its row again when it is done.
     QTimer keepGoing;

@@ -17,6 +17,7 @@
 #include "list/download_row.h"
 #include "list/list_handlers.h"
 #include "platform/listview/list_view.h"
+#include "support/check_box.h"
 #include "transfer/event_yield.h"
 #include "transfer/transfers.h"
 #include "window/varkel.h"
@@ -135,8 +136,7 @@ int main(int argc, char *argv[])
     const double processCpuBefore = bench::cpuSeconds(RUSAGE_SELF);
     probe.start();
     clock.start();
-    // A click on the row's check box.
-    list.rows().setData(list.rows().index(list.Index(*row) - 1, ColURL), Qt::Checked, Qt::CheckStateRole);
+    clickCheckBox(list, *row, true);
     app.exec();
     if (seconds < 0)
         fail(QStringLiteral("the event loop ended before the download"));

@@ -61,8 +61,20 @@ private Q_SLOTS:
         QVERIFY(f.list->Selected(f.row(1)));
     }
 
+    // The Add button opens the editor on a new, empty row; the key that ends
+    // the edit decides whether the typed URL is kept.
+    void addButtonOpensTheEditorOnAnEmptyRow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("Return keeps the URL")
+            << int(Qt::Key_Return) << initialTexts("http://host/pub/tool.tar.gz", "pub_tool.tar.gz");
+        QTest::newRow("Escape leaves the row empty") << int(Qt::Key_Escape) << initialTexts("", "");
+    }
     void addButtonOpensTheEditorOnAnEmptyRow()
     {
+        QFETCH(int, key);
+        QFETCH(QStringList, texts);
         WindowFixture f;
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
@@ -74,23 +86,10 @@ private Q_SLOTS:
         QTRY_VERIFY(editor->hasFocus());
 
         QTest::keyClicks(editor, "http://host/pub/tool.tar.gz");
-        QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_COMPARE(f.texts(1), initialTexts("http://host/pub/tool.tar.gz", "pub_tool.tar.gz"));
-        QVERIFY(f.messages->shown.isEmpty());
-    }
-
-    void cancelledEditLeavesTheEmptyRow()
-    {
-        WindowFixture f;
-        f.window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-        QTest::mouseClick(f.window->Add(), Qt::LeftButton);
-        QLineEdit *editor = openEditor(f.list);
-        QVERIFY(editor);
-        QTest::keyClicks(editor, "typed");
-        QTest::keyClick(editor, Qt::Key_Escape);
+        QTest::keyClick(editor, Qt::Key(key));
+        QTRY_COMPARE(f.texts(1), texts);
         QCOMPARE(f.list->Count(), 1);
-        QCOMPARE(f.texts(1), initialTexts("", ""));
+        QVERIFY(f.messages->shown.isEmpty());
     }
 
     void editChangesOnlyUrlAndName()

@@ -2,6 +2,7 @@
 #include "platform/curl/body_buffer.h"
 #include "platform/curl/curl_transfer.h"
 #include "base/failure.h"
+#include "support/failure_of.h"
 #include "support/http_fixture.h"
 #include "support/patterns.h"
 #include "support/raw_reply_server.h"
@@ -487,7 +488,7 @@ private Q_SLOTS:
         QList<int> states;
         bool handlerRunning = false;
         QByteArray body;
-        std::optional<QString> failure;
+        QString failure;
         QList<int> statesWhileHandling;
         const auto cancelTwice = [&] {
             inet.Cancel();
@@ -501,14 +502,12 @@ private Q_SLOTS:
             const qsizetype before = states.size();
             if (whileWaiting)
                 QTimer::singleShot(300, this, cancelTwice);  // after the stall's bytes are read
-            try {
+            failure = failureOf([&] {
                 for (int i = 0; i < 2 || whileWaiting; ++i)
                     body += inet.GetChunk(1024);
                 cancelTwice();
                 body += inet.GetChunk(1024);
-            } catch (const Failure &f) {
-                failure = f.description();
-            }
+            });
             QTest::qWait(300);  // events go on; the answer must still wait
             statesWhileHandling = states.mid(before);
             handlerRunning = false;
@@ -517,7 +516,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(states.contains(icDisconnected), kWaitMs);
         QVERIFY(!handlerRunning);
         QVERIFY(statesWhileHandling.isEmpty());
-        QVERIFY(failure);
+        QVERIFY(!failure.isEmpty());
         QCOMPARE(body, server_->body().left(whileWaiting ? HttpFixture::kStallPrefix : 2048));
         QTest::qWait(kSettleMs);
         QCOMPARE(states.count(icDisconnected), 1);
@@ -618,22 +617,20 @@ private Q_SLOTS:
         inet.setRequestTimeout(400ms);
         QByteArray body;
         bool complete = false;
-        std::optional<QString> failure;
+        QString failure;
         connect(&inet, &InternetTransfer::StateChanged, this, [&](int state) {
             if (state != icResponseCompleted)
                 return;
             QTest::qWait(1500);  // the buffer fills up long before this ends
-            try {
+            failure = failureOf([&] {
                 for (QByteArray chunk; !(chunk = inet.GetChunk(1024)).isEmpty();)
                     body += chunk;
                 complete = true;
-            } catch (const Failure &f) {
-                failure = f.description();
-            }
+            });
         });
         inet.Execute(big.url(Serve::WithLength), QStringLiteral("GET"));
-        QTRY_VERIFY_WITH_TIMEOUT(complete || failure, kWaitMs);
-        QVERIFY2(complete, qPrintable(failure.value_or(QString())));
+        QTRY_VERIFY_WITH_TIMEOUT(complete || !failure.isEmpty(), kWaitMs);
+        QVERIFY2(complete, qPrintable(failure));
         QVERIFY(body == big.body());
     }
 
@@ -664,18 +661,16 @@ private Q_SLOTS:
     void getChunkFailsWhenTheApplicationQuits()
     {
         CurlTransfer inet;
-        std::optional<QString> failure;
+        QString failure;
         QByteArray body;
         connect(&inet, &InternetTransfer::StateChanged, this, [&](int state) {
             if (state != icResponseCompleted)
                 return;
             QTimer::singleShot(300, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
-            try {
+            failure = failureOf([&] {
                 for (int i = 0; i < 1000; ++i)  // the body stalls long before
                     body += inet.GetChunk(1024);
-            } catch (const Failure &f) {
-                failure = f.description();
-            }
+            });
         });
         QTimer::singleShot(0, this, [&] { inet.Execute(server_->url(Serve::StallAfterBytes), QStringLiteral("GET")); });
         QTimer bound;  // ends the test if nothing else does
@@ -683,7 +678,7 @@ private Q_SLOTS:
         connect(&bound, &QTimer::timeout, QCoreApplication::instance(), [] { QCoreApplication::exit(1); });
         bound.start(kWaitMs);
         QCOMPARE(QCoreApplication::exec(), 0);
-        QVERIFY(failure);
+        QVERIFY(!failure.isEmpty());
         QCOMPARE(body, server_->body().left(HttpFixture::kStallPrefix));
     }
 

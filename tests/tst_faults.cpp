@@ -7,9 +7,10 @@
 #include "list/list_handlers.h"
 #include "platform/curl/curl_transfer.h"
 #include "platform/listview/list_view.h"
+#include "support/check_box.h"
 #include "support/http_fixture.h"
+#include "support/http_window.h"
 #include "support/recording_messages.h"
-#include "support/soak_server.h"
 #include "transfer/status_texts.h"
 #include "transfer/transfers.h"
 #include "window/varkel.h"
@@ -33,57 +34,13 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+using HttpWindowWait::kWaitMs;
 using Serve = HttpFixture::Serve;
 using namespace std::chrono_literals;
 
 namespace {
-constexpr int kWaitMs = 20000;  // bounds every wait for a transfer's end
 constexpr auto kTimeout = 3s;    // the component's request time-out in these tests
 constexpr const char *kChildUrl = "TOBRIN_FAULTS_CHILD_URL";
-
-// The main window with the libcurl component, its messages recorded.
-struct FaultWindow {
-    explicit FaultWindow(std::chrono::milliseconds timeout = kTimeout)
-    {
-        auto curl = std::make_unique<CurlTransfer>();
-        curl->setRequestTimeout(timeout);
-        auto recorder = std::make_unique<RecordingMessages>();
-        messages = recorder.get();
-        window = std::make_unique<Varkel>(std::move(curl), std::move(recorder));
-        list = window->List();
-    }
-
-    RowId add(const QString &url)
-    {
-        window->listHandlers().AddDownload(url);
-        return *list->SelectedItem();
-    }
-    // Ticks or unticks the row's check box as a click does.
-    void click(RowId row, bool checked)
-    {
-        list->rows().setData(list->rows().index(list->Index(row) - 1, ColURL), checked ? Qt::Checked : Qt::Unchecked,
-                             Qt::CheckStateRole);
-    }
-    // The end of an in-place edit of the row's URL, as the list reports it.
-    void edit(RowId row, const QString &url)
-    {
-        list->SetSelectedItem(row);
-        bool cancel = false;
-        Q_EMIT list->AfterLabelEdit(cancel, url);
-        if (!cancel)
-            list->SetText(row, url);
-    }
-    bool idle() const { return window->Inet1().Tag().isEmpty(); }
-    bool waitForEnd(RowId row, int ms = kWaitMs)
-    {
-        return QTest::qWaitFor([&] { return idle() && !list->Checked(row); }, ms);
-    }
-    QString status(RowId row) const { return list->SubItem(row, ColStatus); }
-
-    std::unique_ptr<Varkel> window;
-    ListView *list = nullptr;
-    RecordingMessages *messages = nullptr;
-};
 
 QByteArray readFile(const QString &path)
 {
@@ -93,7 +50,7 @@ QByteArray readFile(const QString &path)
 
 // After a fault: nothing ticked, no file open, and a tick on a good URL
 // starts a new transfer at once that stores its body whole.
-void verifySlotWorks(FaultWindow &f, HttpFixture &server)
+void verifySlotWorks(HttpWindow &f, HttpFixture &server)
 {
     QVERIFY2(f.idle(), qPrintable(QStringLiteral("marker \"%1\"").arg(f.window->Inet1().Tag())));
     QVERIFY(!f.window->transfers().outputFileOpen());
@@ -215,7 +172,7 @@ int runClosingChild(int argc, char *argv[], const QString &url)
     window.show();
     window.listHandlers().AddDownload(url);
     ListView *list = window.List();
-    list->rows().setData(list->rows().index(0, ColURL), Qt::Checked, Qt::CheckStateRole);
+    clickCheckBox(*list, list->Item(1), true);
     QTimer::singleShot(300, &window, [&window] {
         const bool busy = !window.Inet1().Tag().isEmpty();
         std::printf("closing %lld %d\n", static_cast<long long>(monotonicMs()), int(busy));
@@ -231,7 +188,6 @@ class FaultsTest : public QObject {
 
 private:
     std::unique_ptr<HttpFixture> server_;
-    std::unique_ptr<SoakServer> endless_;
 
 private Q_SLOTS:
     void initTestCase()
@@ -240,11 +196,9 @@ private Q_SLOTS:
         for (const char *proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
             qunsetenv(proxy);
         server_ = std::make_unique<HttpFixture>();
-        endless_ = std::make_unique<SoakServer>();
     }
     void cleanupTestCase()
     {
-        endless_.reset();
         server_.reset();
     }
 
@@ -269,7 +223,7 @@ private Q_SLOTS:
         QFETCH(QString, cause);
         QFETCH(bool, bodyStarted);
         FaultDir dir;
-        FaultWindow f;
+        HttpWindow f{kTimeout};
         const RowId row = f.add(server_->url(serve));
         f.click(row, true);
         QVERIFY(f.waitForEnd(row));
@@ -291,8 +245,8 @@ private Q_SLOTS:
     void endlessBodyEndsOnUntick()
     {
         FaultDir dir;
-        FaultWindow f(30s);
-        const RowId row = f.add(endless_->url(QStringLiteral("/d/endless.bin")));
+        HttpWindow f(30s);
+        const RowId row = f.add(server_->url(Serve::Endless));
         QString statusAtUntick;
         QTimer user;
         connect(&user, &QTimer::timeout, this, [&] {
@@ -308,9 +262,9 @@ private Q_SLOTS:
         QCOMPARE(statusAtUntick, StatusText::Receiving);
         QCOMPARE(f.status(row), StatusText::Disconnected);
         QVERIFY(!f.list->Checked(row));
-        const QByteArray stored = readFile(dir.file(QStringLiteral("d_endless.bin")));
+        const QByteArray stored = readFile(dir.file(f.list->SubItem(row, ColName)));
         QVERIFY(stored.size() >= 300000);
-        QCOMPARE(stored, SoakServer::bodyPrefix(stored.size()));
+        QCOMPARE(stored, HttpFixture::endlessBody(stored.size()));
         QVERIFY(stored.size() <= f.list->SubItem(row, ColProgress).toLongLong());
         verifySlotWorks(f, *server_);
     }
@@ -332,8 +286,8 @@ private Q_SLOTS:
         FaultDir dir;
         if (ownFileSystem && !dir.mountSmall(kRoom))
             QSKIP("mounting a small file system needs root");
-        FaultWindow f(30s);
-        const RowId row = f.add(endless_->url(QStringLiteral("/d/fill.bin")));
+        HttpWindow f(30s);
+        const RowId row = f.add(server_->url(Serve::Endless));
         {
             std::optional<FileSizeLimit> limit;
             if (!ownFileSystem) {
@@ -345,10 +299,10 @@ private Q_SLOTS:
         }
         const QString status = f.status(row);
         QVERIFY2(status.startsWith(StatusText::ReceiveError) && status.contains(reason), qPrintable(status));
-        const QByteArray stored = readFile(dir.file(QStringLiteral("d_fill.bin")));
+        const QByteArray stored = readFile(dir.file(f.list->SubItem(row, ColName)));
         QVERIFY(stored.size() <= kRoom);
-        QCOMPARE(stored, SoakServer::bodyPrefix(stored.size()));
-        QFile::remove(dir.file(QStringLiteral("d_fill.bin")));
+        QCOMPARE(stored, HttpFixture::endlessBody(stored.size()));
+        QFile::remove(dir.file(f.list->SubItem(row, ColName)));
         verifySlotWorks(f, *server_);
     }
 
@@ -364,7 +318,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, folderReadOnly);
         FaultDir dir;
-        FaultWindow f;
+        HttpWindow f{kTimeout};
         const RowId row = f.add(server_->url(Serve::WithLength));
         const QString name = f.list->SubItem(row, ColName);
         if (!folderReadOnly) {
@@ -418,7 +372,7 @@ private Q_SLOTS:
         QDir::setCurrent(work);
         const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
 
-        FaultWindow f;
+        HttpWindow f{kTimeout};
         const RowId row = f.add(server_->url(Serve::Slow));
         f.click(row, true);
         f.edit(row, editedUrl);  // before the response is complete
@@ -438,13 +392,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("url");
         QTest::newRow("body stalls") << server_->url(Serve::StallAfterBytes);
         QTest::newRow("no answer") << server_->url(Serve::StallBeforeHead);
-        QTest::newRow("endless body") << endless_->url(QStringLiteral("/d/endless.bin"));
+        QTest::newRow("endless body") << server_->url(Serve::Endless);
     }
     void closingTheWindowDuringAStall()
     {
         QFETCH(QString, url);
         FaultDir dir;
-        auto f = std::make_unique<FaultWindow>(60s);
+        auto f = std::make_unique<HttpWindow>(60s);
         f->window->show();
         const RowId row = f->add(url);
         bool busyAtClose = false;

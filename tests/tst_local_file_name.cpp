@@ -1,5 +1,5 @@
 #include "list/local_file_name.h"
-#include "base/failure.h"
+#include "support/failure_of.h"
 
 #include <QtTest>
 
@@ -50,15 +50,10 @@ private Q_SLOTS:
         QFETCH(bool, overflows);
         const QString url = QString(slashPosition - 1, QLatin1Char('a')) + QStringLiteral("/file.bin");
         if (overflows) {
-            try {
-                LocalFileName(url);
-                QFAIL("expected an overflow");
-            } catch (const Failure &failure) {
-                QCOMPARE(failure.description(),
-                         QStringLiteral("Überlauf: Die Adresse ist zu lang, um daraus einen Dateinamen zu bilden "
-                                        "(ihr letzter „/“ steht an Position %1, möglich sind höchstens 32766)")
-                             .arg(slashPosition));
-            }
+            QCOMPARE(failureOf([&] { LocalFileName(url); }),
+                     QStringLiteral("Überlauf: Die Adresse ist zu lang, um daraus einen Dateinamen zu bilden "
+                                    "(ihr letzter „/“ steht an Position %1, möglich sind höchstens 32766)")
+                         .arg(slashPosition));
         } else {
             QCOMPARE(LocalFileName(url), QStringLiteral("file.bin"));
         }

@@ -1,5 +1,5 @@
-#include "base/failure.h"
 #include "base/os_errors.h"
+#include "support/failure_of.h"
 #include "support/patterns.h"
 #include "support/work_dir.h"
 #include "transfer/output_file.h"
@@ -9,18 +9,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
-
-namespace {
-QString failureOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Failure &failure) {
-        return failure.description();
-    }
-    return {};
-}
-}
 
 class OutputFileTest : public QObject {
     Q_OBJECT

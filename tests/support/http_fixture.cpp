@@ -24,6 +24,9 @@ constexpr int kRedirectHops = 3;
 constexpr qsizetype kSlowPiece = 4096;
 constexpr int kSlowPauseMs = 62;  // 4 KiB per 62 ms: about 64 KiB/s
 constexpr std::chrono::seconds kLingerForPeer{2};
+constexpr qsizetype kEndlessBlock = 64 * 1024;
+constexpr int kEndlessPauseMs = 2;  // a block every 2 ms: about 30 MiB/s
+constexpr qsizetype kEndlessSafetyLimit = qsizetype(1) << 30;
 
 struct Route {
     HttpFixture::Serve serve;
@@ -54,6 +57,7 @@ constexpr std::array kRoutes{
     Route{S::Slow, "/slow"},
     Route{S::EndlessHeaderLines, "/endless-header-lines"},
     Route{S::EndlessHeaderLine, "/endless-header-line"},
+    Route{S::Endless, "/endless/body.bin"},
 };
 
 bool sendAll(int fd, QByteArrayView bytes)
@@ -82,6 +86,12 @@ QByteArray lengthField(qint64 length)
 QByteArray chunk(QByteArrayView bytes)
 {
     return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes.toByteArray() + "\r\n";
+}
+
+const QByteArray &endlessBlock()
+{
+    static const QByteArray bytes = patternBytes(kEndlessBlock, 99);
+    return bytes;
 }
 }
 
@@ -194,6 +204,15 @@ std::vector<HttpFixture::Request> HttpFixture::requests() const
 {
     std::lock_guard lock(mutex_);
     return requests_;
+}
+
+QByteArray HttpFixture::endlessBody(qsizetype size)
+{
+    QByteArray bytes;
+    bytes.reserve(size);
+    while (bytes.size() < size)
+        bytes += endlessBlock().left(size - bytes.size());
+    return bytes;
 }
 
 quint16 HttpFixture::unusedPort()
@@ -436,6 +455,42 @@ void HttpFixture::respond(int fd, const Request &request)
             open = sendAll(fd, piece);
         return;
     }
+    case Serve::Endless:
+        sendEndless(fd);
+        return;
     }
     closeGracefully(fd);
+}
+
+// Sends the endless body until the client goes or the server stops.
+void HttpFixture::sendEndless(int fd)
+{
+    QByteArray pending = head("HTTP/1.1 200 OK", "Content-Type: application/octet-stream\r\n");
+    qsizetype sentTotal = 0;
+    while (!stopping_ && sentTotal < kEndlessSafetyLimit) {
+        pollfd client{fd, POLLOUT, 0};
+        if (::poll(&client, 1, kPollStepMs) <= 0)
+            continue;
+        if (client.revents & (POLLERR | POLLHUP))
+            return;
+        if (pending.isEmpty()) {
+            // A pause between blocks keeps the files that tests write small;
+            // a body that never ends is still one.
+            pollfd closed{fd, POLLRDHUP, 0};
+            if (::poll(&closed, 1, kEndlessPauseMs) > 0)
+                return;
+            pending = endlessBlock();
+        }
+        const ssize_t sent = ::send(fd, pending.constData(), size_t(pending.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (sent <= 0)
+            return;  // the client has gone
+        pending.remove(0, sent);
+        sentTotal += sent;
+    }
+    if (sentTotal >= kEndlessSafetyLimit) {
+        const linger hard{1, 0};  // a reset, so that the body cannot pass for whole
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    }
 }

@@ -38,6 +38,11 @@ public:
         Slow,              // the body at about 64 KiB/s
         EndlessHeaderLines,  // header lines that never end
         EndlessHeaderLine,   // one header line that never ends
+        // A body without a length that never ends: endlessBody() for as long
+        // as the client reads, at about 30 MiB/s; a safety limit of 1 GiB
+        // (where the connection is reset) keeps a failed test from filling
+        // the disk.
+        Endless,
     };
 
     struct Request {
@@ -73,6 +78,8 @@ public:
     // body for the good cases).
     QByteArray bytesSent(Serve serve) const;
     std::vector<Request> requests() const;
+    // The first `size` bytes that Serve::Endless sends.
+    static QByteArray endlessBody(qsizetype size);
 
     // A port on 127.0.0.1 that nothing listens on.
     static quint16 unusedPort();
@@ -83,6 +90,7 @@ private:
     void respond(int fd, const Request &request);
     bool waitUntilStopped(int fd);
     void closeGracefully(int fd);
+    void sendEndless(int fd);
 
     int listenFd_ = -1;
     quint16 port_ = 0;

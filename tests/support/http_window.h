@@ -4,6 +4,7 @@
 #include "list/list_handlers.h"
 #include "platform/curl/curl_transfer.h"
 #include "platform/listview/list_view.h"
+#include "support/check_box.h"
 #include "support/recording_messages.h"
 #include "window/varkel.h"
 
@@ -37,10 +38,23 @@ struct HttpWindow {
     // Ticks or unticks the row's check box as a click does.
     void click(RowId row, bool checked)
     {
-        list->rows().setData(list->rows().index(list->Index(row) - 1, ColURL), checked ? Qt::Checked : Qt::Unchecked,
-                             Qt::CheckStateRole);
+        clickCheckBox(*list, row, checked);
+    }
+    // The end of an in-place edit of the row's URL, as the list reports it.
+    void edit(RowId row, const QString &url)
+    {
+        list->SetSelectedItem(row);
+        bool cancel = false;
+        Q_EMIT list->AfterLabelEdit(cancel, url);
+        if (!cancel)
+            list->SetText(row, url);
     }
     bool idle() const { return window->Inet1().Tag().isEmpty(); }
+    // Runs the events until the row is unticked and the slot free.
+    bool waitForEnd(RowId row, int ms = HttpWindowWait::kWaitMs)
+    {
+        return QTest::qWaitFor([&] { return idle() && !list->Checked(row); }, ms);
+    }
     // Ticks the row and runs the events until its transfer is over: the row
     // unticked and the slot free, and no late report left to change it.
     bool download(RowId row)
@@ -51,6 +65,7 @@ struct HttpWindow {
         return ended && !list->Checked(row) && idle();
     }
     QString cell(RowId row, int column) const { return list->SubItem(row, column); }
+    QString status(RowId row) const { return cell(row, ColStatus); }
 
     std::unique_ptr<Varkel> window;
     ListView *list = nullptr;

@@ -3,6 +3,7 @@
 #include "list/download_row.h"
 #include "list/list_handlers.h"
 #include "platform/listview/list_view.h"
+#include "support/check_box.h"
 #include "support/recording_messages.h"
 #include "transfer/status_texts.h"
 #include "transfer/transfers.h"
@@ -392,8 +393,8 @@ int SoakSession::randomPosition()
 // Ticks or unticks as a click on the check box does.
 void SoakSession::click(int position, bool checked)
 {
-    RowModel &rows = window_->List()->rows();
-    rows.setData(rows.index(position - 1, ColURL), checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    ListView &list = *window_->List();
+    clickCheckBox(list, list.Item(position), checked);
 }
 
 QString SoakSession::checkInvariants(bool withFiles)

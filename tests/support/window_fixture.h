@@ -3,6 +3,7 @@
 #include "list/download_row.h"
 #include "list/list_handlers.h"
 #include "platform/listview/list_view.h"
+#include "support/check_box.h"
 #include "support/recording_messages.h"
 #include "support/scripted_transfer.h"
 #include "transfer/transfers.h"
@@ -49,8 +50,7 @@ struct WindowFixture {
     // Ticks or unticks a row's check box as a click on it does.
     void click(int position, bool checked)
     {
-        list->rows().setData(list->rows().index(position - 1, ColURL),
-                             checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+        clickCheckBox(*list, row(position), checked);
     }
 
     std::unique_ptr<Varkel> window;
