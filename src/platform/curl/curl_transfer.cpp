@@ -205,7 +205,7 @@ void CurlTransfer::State::pushNote(Note note)
     }
     // One delivery per note, so that a note also arrives while an earlier
     // one's handler runs a nested event loop.
-    QMetaObject::invokeMethod(&owner, [this] { deliverNote(); }, Qt::QueuedConnection);
+    Q_EMIT owner.notePosted(QPrivateSignal());
 }
 
 void CurlTransfer::State::deliverNote()
@@ -354,6 +354,7 @@ void CurlTransfer::State::wakeReaders()
 CurlTransfer::CurlTransfer(QObject *parent) : InternetTransfer(parent), d_(std::make_unique<State>(*this))
 {
     ensureCurlInitialised();
+    connect(this, &CurlTransfer::notePosted, this, [this] { d_->deliverNote(); }, Qt::QueuedConnection);
 }
 
 CurlTransfer::~CurlTransfer()
