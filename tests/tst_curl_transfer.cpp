@@ -608,27 +608,45 @@ private Q_SLOTS:
         QCOMPARE(second.body, server_->body());
     }
 
-    // Time spent waiting for room in a full buffer is not a stall.
+    // Time spent waiting for room in a full buffer is not a stall: the
+    // reader starts only long after the request time-out, and the body must
+    // still arrive whole. Where the server pauses just after the bytes that
+    // filled the buffer, nothing new arrives for a while once there is room
+    // again, so the time-out must count from the end of the wait.
+    void aSlowReaderIsNoStall_data()
+    {
+        QTest::addColumn<Serve>("serve");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<int>("readerDelayMs");
+        QTest::addColumn<int>("pauseMs");  // PausedBody: from the filled buffer to the rest
+        QTest::newRow("body keeps coming") << Serve::WithLength << 400 << 1500 << 0;
+        QTest::newRow("body pauses once the buffer is full") << Serve::PausedBody << 1000 << 3000 << 3500;
+    }
     void aSlowReaderIsNoStall()
     {
+        QFETCH(Serve, serve);
+        QFETCH(int, timeoutMs);
+        QFETCH(int, readerDelayMs);
+        QFETCH(int, pauseMs);
         HttpFixture big;
         big.setBody(patternBytes(qsizetype(12) << 20, 7));  // three times the buffer
+        big.setPause(BodyBuffer::kDefaultCapacity + 1, std::chrono::milliseconds(pauseMs));
         CurlTransfer inet;
-        inet.setRequestTimeout(400ms);
+        inet.setRequestTimeout(std::chrono::milliseconds(timeoutMs));
         QByteArray body;
         bool complete = false;
         QString failure;
         connect(&inet, &InternetTransfer::StateChanged, this, [&](int state) {
             if (state != icResponseCompleted)
                 return;
-            QTest::qWait(1500);  // the buffer fills up long before this ends
+            QTest::qWait(readerDelayMs);  // the buffer fills up long before this ends
             failure = failureOf([&] {
                 for (QByteArray chunk; !(chunk = inet.GetChunk(1024)).isEmpty();)
                     body += chunk;
                 complete = true;
             });
         });
-        inet.Execute(big.url(Serve::WithLength), QStringLiteral("GET"));
+        inet.Execute(big.url(serve), QStringLiteral("GET"));
         QTRY_VERIFY_WITH_TIMEOUT(complete || !failure.isEmpty(), kWaitMs);
         QVERIFY2(complete, qPrintable(failure));
         QVERIFY(body == big.body());

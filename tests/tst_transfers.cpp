@@ -72,6 +72,26 @@ private Q_SLOTS:
         QCOMPARE(f.inet->requests.size(), size_t(1));
     }
 
+    // Only a change of a check box counts as the user's: a write of the state
+    // the box already has reports nothing. Taken for a tick, it would be
+    // refused as a second transfer, and the refusal would untick the row
+    // being downloaded.
+    void rewritingACheckStateThatIsAlreadySetReportsNothing()
+    {
+        WindowFixture f;
+        addThreeRows(f);
+        f.click(2, true);
+        QSignalSpy checks(f.list, &ListView::ItemCheck);
+        f.click(2, true);
+        f.click(1, false);
+        QVERIFY(f.list->Checked(f.row(2)));
+        QVERIFY(!f.list->Checked(f.row(1)));
+        QCOMPARE(f.inet->Tag(), QString("2"));
+        QCOMPARE(f.inet->requests.size(), size_t(1));
+        QCOMPARE(f.inet->cancels, 0);
+        QCOMPARE(checks.count(), 0);
+    }
+
     void ticksWhileBusyAreRefusedSilently()
     {
         WindowFixture f;

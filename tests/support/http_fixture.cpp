@@ -55,6 +55,7 @@ constexpr std::array kRoutes{
     Route{S::StallAfterBytes, "/stall-after-bytes"},
     Route{S::StallBeforeHead, "/stall-before-head"},
     Route{S::Slow, "/slow"},
+    Route{S::PausedBody, "/paused-body"},
     Route{S::EndlessHeaderLines, "/endless-header-lines"},
     Route{S::EndlessHeaderLine, "/endless-header-line"},
     Route{S::Endless, "/endless/body.bin"},
@@ -169,6 +170,13 @@ void HttpFixture::setBody(const QByteArray &body)
     body_ = body;
 }
 
+void HttpFixture::setPause(qsizetype afterBytes, std::chrono::milliseconds pause)
+{
+    std::lock_guard lock(mutex_);
+    pauseAfter_ = afterBytes;
+    pause_ = pause;
+}
+
 QByteArray HttpFixture::body() const
 {
     std::lock_guard lock(mutex_);
@@ -186,6 +194,7 @@ QByteArray HttpFixture::bytesSent(Serve serve) const
     case Serve::LengthOverflow:
     case Serve::RedirectChain:
     case Serve::Slow:
+    case Serve::PausedBody:
         return all;
     case Serve::Truncated:
     case Serve::ChunkedCut:
@@ -441,6 +450,22 @@ void HttpFixture::respond(int fd, const Request &request)
                 return;  // the client closed
         }
         break;
+    case Serve::PausedBody: {
+        qsizetype afterBytes = 0;
+        std::chrono::milliseconds pause{};
+        {
+            std::lock_guard lock(mutex_);
+            afterBytes = std::min(pauseAfter_, all.size());
+            pause = pause_;
+        }
+        if (!sendAll(fd, head("HTTP/1.1 200 OK", lengthField(all.size())) + all.first(afterBytes)))
+            return;
+        pollfd client{fd, POLLIN, 0};
+        if (::poll(&client, 1, int(pause.count())) > 0)
+            return;  // the client closed
+        sendAll(fd, QByteArrayView(all).sliced(afterBytes));
+        break;
+    }
     case Serve::EndlessHeaderLines: {
         bool open = sendAll(fd, "HTTP/1.1 200 OK\r\n");
         const QByteArray line = "X-Filler: " + QByteArray(100, 'a') + "\r\n";

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -36,6 +37,7 @@ public:
         StallAfterBytes,   // announces the body, sends kStallPrefix bytes, then nothing
         StallBeforeHead,   // reads the request and never answers
         Slow,              // the body at about 64 KiB/s
+        PausedBody,        // announces the body, sends a part at once, pauses, sends the rest (setPause)
         EndlessHeaderLines,  // header lines that never end
         EndlessHeaderLine,   // one header line that never ends
         // A body without a length that never ends: endlessBody() for as long
@@ -73,6 +75,8 @@ public:
     QString addRawAnswer(const QByteArray &answer);
 
     void setBody(const QByteArray &body);
+    // Where Serve::PausedBody pauses, and for how long.
+    void setPause(qsizetype afterBytes, std::chrono::milliseconds pause);
     QByteArray body() const;
     // What a client may receive of the body before it breaks off (the whole
     // body for the good cases).
@@ -97,6 +101,8 @@ private:
     std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
     QByteArray body_;
+    qsizetype pauseAfter_ = kStallPrefix;
+    std::chrono::milliseconds pause_{1000};
     std::vector<Request> requests_;
     std::vector<QByteArray> rawAnswers_;  // served under /raw/<index>
     std::vector<int> openFds_;
