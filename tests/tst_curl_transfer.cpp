@@ -308,6 +308,14 @@ private Q_SLOTS:
               QStringLiteral("HTTP-Fehler 410: Nicht mehr vorhanden („Datei gelöscht“)"));
         reply("UTF-8 phrase", "HTTP/1.1 410 Datei gel\xc3\xb6scht\r\nContent-Length: 0\r\n\r\n",
               QStringLiteral("HTTP-Fehler 410: Nicht mehr vorhanden („Datei gelöscht“)"));
+        reply("length of 300 digits",
+              "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray(300, '9') + "\r\n\r\nabc",
+              QStringLiteral("Ungültige Antwort des Servers: Die Längenangabe „%2…“ ist keine gültige Länge")
+                  .arg(QString(TransferErrors::kMaxForeignLength - 1, QLatin1Char('9'))));
+        reply("range with control characters",
+              "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-1/\x1b[5m10\r\nContent-Length: 2\r\n\r\nab",
+              QStringLiteral("Unvollständige Antwort: Der Server schickt nur einen Teil der Datei (HTTP-Status 206, "
+                             "Bereich „bytes 0-1/ [5m10“)"));
         reply("unknown code", "HTTP/1.1 599 Custom\r\nContent-Length: 0\r\n\r\n",
               QStringLiteral("HTTP-Fehler 599: Fehler auf dem Server („Custom“)"));
         reply("code libcurl refuses", "HTTP/1.1 2000 OK\r\nContent-Length: 0\r\n\r\n",

@@ -397,13 +397,13 @@ QString unsupportedOperation(const QString &operation)
 QString conflictingLengths(const QString &announced)
 {
     return withDetail(QStringLiteral("Ungültige Antwort des Servers"),
-                      QStringLiteral("Die Längenangaben des Servers widersprechen sich: %1").arg(announced));
+                      QStringLiteral("Die Längenangaben des Servers widersprechen sich: %1").arg(foreignText(announced)));
 }
 
 QString invalidLength(const QString &announced)
 {
     return withDetail(QStringLiteral("Ungültige Antwort des Servers"),
-                      QStringLiteral("Die Längenangabe „%1“ ist keine gültige Länge").arg(announced));
+                      QStringLiteral("Die Längenangabe „%1“ ist keine gültige Länge").arg(foreignText(announced)));
 }
 
 QString partialAnswer(int status, const QString &range)
@@ -412,7 +412,7 @@ QString partialAnswer(int status, const QString &range)
         ? QStringLiteral("Der Server schickt nur einen Teil der Datei (HTTP-Status %1)").arg(status)
         : QStringLiteral("Der Server schickt nur einen Teil der Datei (HTTP-Status %1, Bereich „%2“)")
               .arg(status)
-              .arg(range);
+              .arg(foreignText(range));
     return withDetail(QStringLiteral("Unvollständige Antwort"), detail);
 }
 
@@ -420,7 +420,7 @@ QString insecureRedirect(const QString &target)
 {
     return withDetail(QStringLiteral("Unsichere Weiterleitung abgelehnt"),
                       QStringLiteral("Eine HTTPS-Adresse wird nicht auf die ungeschützte Adresse „%1“ weitergeleitet")
-                          .arg(target));
+                          .arg(foreignText(target)));
 }
 
 QString noResponse()
@@ -447,10 +447,13 @@ QString foreignText(QByteArrayView bytes)
 {
     // Servers send UTF-8 or, in older ones, Latin-1.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (utf8.hasError())
-        text = QString::fromLatin1(bytes);
-    text = printableOnly(text);
+    const QString text = utf8(bytes);
+    return foreignText(utf8.hasError() ? QString::fromLatin1(bytes) : text);
+}
+
+QString foreignText(const QString &decoded)
+{
+    QString text = printableOnly(decoded);
     if (text.size() > kMaxForeignLength) {
         qsizetype keep = kMaxForeignLength - 1;
         if (text.at(keep - 1).isHighSurrogate())

@@ -50,10 +50,12 @@ QString cancelled();
 QString noBody();
 QString applicationQuits();
 
-// Text that came from outside (a server's reason phrase): decoded, with
-// control characters turned into blanks, cut to kMaxForeignLength.
+// Text that came from outside (a server's reason phrase, lengths, ranges,
+// redirect targets): decoded, with control characters turned into blanks,
+// cut to kMaxForeignLength. Every report applies it to what it quotes.
 inline constexpr qsizetype kMaxForeignLength = 100;
 QString foreignText(QByteArrayView bytes);
+QString foreignText(const QString &decoded);
 // A count in German writing: digits in groups of three from five digits on.
 QString groupedNumber(qint64 number);
 
