@@ -4,6 +4,7 @@
 #include "base/os_errors.h"
 
 #include <QAbstractEventDispatcher>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 Failure fileFailure(const QString &name, int error)
@@ -51,17 +53,35 @@ public:
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(block));
+        queued_.store(int(queue_.size()), std::memory_order_release);
         work_.notify_one();
     }
 
+    // A written block to fill again, or an empty one: a fresh megabyte
+    // would have to be paged in anew for every block.
+    QByteArray takeSpare()
+    {
+        std::lock_guard lock(mutex_);
+        if (spare_.empty())
+            return {};
+        QByteArray block = std::move(spare_.back());
+        spare_.pop_back();
+        return block;
+    }
+
+    // Asked once a chunk: no lock unless there is something to tell.
     std::optional<int> error() const
     {
+        if (!failed_.load(std::memory_order_acquire))
+            return std::nullopt;
         std::lock_guard lock(mutex_);
         return error_;
     }
 
     bool backedUp() const
     {
+        if (queued_.load(std::memory_order_acquire) < kMaxQueuedBlocks)
+            return false;
         std::lock_guard lock(mutex_);
         const bool behind = !error_ && int(queue_.size()) >= kMaxQueuedBlocks;
         waiting_ = waiting_ || behind;
@@ -87,12 +107,18 @@ public:
             }
             thread_.join();
             if (::close(fd_) != 0 && !error_)
-                error_ = errno;
+                setError(errno);
         }
         return error_.value_or(0);
     }
 
 private:
+    void setError(int error)
+    {
+        error_ = error;
+        failed_.store(true, std::memory_order_release);
+    }
+
     void run()
     {
         std::unique_lock lock(mutex_);
@@ -102,14 +128,18 @@ private:
                 return;
             QByteArray block = std::move(queue_.front());
             queue_.pop_front();
+            queued_.store(int(queue_.size()), std::memory_order_release);
             const bool failed = error_.has_value();
             writing_ = true;
             lock.unlock();
             const int error = failed ? 0 : writeAll(fd_, block);
+            block.resize(0);  // keeps its storage
             lock.lock();
             writing_ = false;
             if (error && !error_)
-                error_ = error;
+                setError(error);
+            if (spare_.size() < kMostSpare)
+                spare_.push_back(std::move(block));
             if (waiting_) {
                 // Ends an event-loop wait on the main thread.
                 waiting_ = false;
@@ -123,8 +153,12 @@ private:
     QAbstractEventDispatcher *const waker_;
     mutable std::mutex mutex_;
     std::condition_variable work_;
+    static constexpr size_t kMostSpare = 2;
     std::deque<QByteArray> queue_;
+    std::vector<QByteArray> spare_;
     std::optional<int> error_;
+    std::atomic<bool> failed_ = false;  // error_ is set
+    std::atomic<int> queued_ = 0;       // queue_.size()
     bool stopping_ = false;
     bool writing_ = false;
     mutable bool waiting_ = false;
@@ -204,7 +238,7 @@ void OutputFile::handOver()
     if (!writer_ || block_.isEmpty())
         return;
     writer_->push(std::move(block_));
-    block_ = QByteArray();
+    block_ = writer_->takeSpare();
 }
 
 void OutputFile::waitForRoom(const EventWait &wait)

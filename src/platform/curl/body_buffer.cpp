@@ -10,6 +10,9 @@ BodyBuffer::BodyBuffer(std::function<void()> wakeReader, qsizetype capacity)
 {
 }
 
+// There is one writer and one reader: the bytes between head and tail are
+// the reader's, the room after the tail the writer's, so each copies
+// outside the lock and only moves the boundary under it.
 bool BodyBuffer::write(const char *data, qsizetype size)
 {
     std::unique_lock lock(mutex_);
@@ -19,7 +22,11 @@ bool BodyBuffer::write(const char *data, qsizetype size)
             return false;
         const qsizetype tail = (head_ + size_) % capacity_;
         const qsizetype n = std::min({size, capacity_ - size_, capacity_ - tail});
+        lock.unlock();
         std::memcpy(ring_.get() + tail, data, size_t(n));
+        lock.lock();
+        if (end_ == End::Aborted)
+            return false;
         size_ += n;
         data += n;
         size -= n;
@@ -39,7 +46,7 @@ void BodyBuffer::finish(End end)
 
 BodyBuffer::Taken BodyBuffer::take(qsizetype maxBytes)
 {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (end_ == End::Aborted)
         return {{}, End::Aborted};
     if (size_ == 0) {
@@ -47,14 +54,21 @@ BodyBuffer::Taken BodyBuffer::take(qsizetype maxBytes)
         return {{}, end_};
     }
     const qsizetype n = std::min(maxBytes, size_);
+    const qsizetype head = head_;
+    lock.unlock();
     QByteArray bytes(n, Qt::Uninitialized);
-    const qsizetype first = std::min(n, capacity_ - head_);
-    std::memcpy(bytes.data(), ring_.get() + head_, size_t(first));
+    const qsizetype first = std::min(n, capacity_ - head);
+    std::memcpy(bytes.data(), ring_.get() + head, size_t(first));
     std::memcpy(bytes.data() + first, ring_.get(), size_t(n - first));
+    lock.lock();
     head_ = (head_ + n) % capacity_;
     size_ -= n;
+    const End end = end_;
+    lock.unlock();
     room_.notify_one();
-    return {std::move(bytes), end_};
+    if (end == End::Aborted)
+        return {{}, End::Aborted};
+    return {std::move(bytes), end};
 }
 
 void BodyBuffer::abort()

@@ -27,6 +27,17 @@ constexpr qsizetype kBlockSize = 64 * 1024;
 // end of that loop is the application quitting.
 constexpr int kWakeCode = 0x7b5e;
 
+// `n` bytes of `whole` from `pos` on, sharing its storage rather than
+// copying it: a chunk is handed out every kilobyte. The slice keeps the
+// storage alive and, like any shared QByteArray, copies before it changes.
+QByteArray sharedSlice(QByteArray &whole, qsizetype pos, qsizetype n)
+{
+    QByteArray::DataPointer slice = whole.data_ptr();
+    slice.ptr += pos;
+    slice.size = n;
+    return QByteArray(std::move(slice));
+}
+
 // One GetChunk waiting for the body, in a local event loop.
 struct BodyWait {
     QEventLoop loop;
@@ -304,7 +315,7 @@ QByteArray CurlTransfer::State::chunk(int maxBytes)
             throw Failure(TransferErrors::cancelled());
         if (blockPos < block.size()) {
             const qsizetype n = std::min(qsizetype(maxBytes), block.size() - blockPos);
-            QByteArray bytes = block.mid(blockPos, n);
+            QByteArray bytes = sharedSlice(block, blockPos, n);
             blockPos += n;
             return bytes;
         }
