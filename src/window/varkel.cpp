@@ -2,12 +2,12 @@
 
 #include "list/list_handlers.h"
 #include "list/row_order.h"
-#include "platform/curl/curl_transfer.h"
 #include "platform/listview/list_view.h"
 #include "transfer/transfers.h"
 #include "window/app_info.h"
 #include "window/column_layout.h"
 #include "window/geometry.h"
+#include "window/loaded_transfer.h"
 #include "window/message_box_sink.h"
 #include "window/program_icon.h"
 
@@ -20,9 +20,7 @@
 namespace {
 std::unique_ptr<InternetTransfer> makeTransfer()
 {
-    auto transfer = std::make_unique<CurlTransfer>();
-    transfer->setUserAgent(AppInfo::UserAgent);
-    return transfer;
+    return std::make_unique<LoadedTransfer>(AppInfo::UserAgent);
 }
 
 void place(QWidget *widget, const Twips::Rect &rect)

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "transfer/internet_transfer.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <memory>
+
+// The transfer component `Inet1` as the program uses it: the libcurl
+// component is a module of its own, loaded when the first request starts
+// (see tobrin_create_transfer). A module that cannot be loaded fails that
+// request like any other failed one: a queued icError whose ResponseInfo
+// says why, in German.
+class LoadedTransfer : public InternetTransfer {
+    Q_OBJECT
+public:
+    // The module's file name, and where it lies relative to the program.
+    static constexpr const char *kModuleName = "tobrin-transfer.so";
+    static QStringList moduleCandidates();
+
+    explicit LoadedTransfer(QByteArray userAgent, QStringList candidates = moduleCandidates(),
+                            QObject *parent = nullptr);
+    ~LoadedTransfer() override;
+
+    void Execute(const QString &url, const QString &operation) override;
+    void Cancel() override;
+    std::optional<QString> GetHeader(const QString &name) override;
+    QByteArray GetChunk(int maxBytes) override;
+    QString ResponseInfo() const override;
+
+    bool loaded() const { return component_ != nullptr; }
+
+private:
+    bool load();
+
+    const QByteArray userAgent_;
+    const QStringList candidates_;
+    std::unique_ptr<InternetTransfer> component_;
+    QString loadFailure_;
+    quint64 requests_ = 0;  // so that a late failure report of a refused request is dropped
+};
