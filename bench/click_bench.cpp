@@ -85,15 +85,21 @@ private:
             requested_ = false;
             lock.unlock();
             std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs(random)));
-            const Clock::time_point at = Clock::now();
             if (display) {
                 XTestFakeMotionEvent(display, -1, x_, y_, 0);
+                XFlush(display);
+            }
+            // Noted before the press goes out, so that the window cannot
+            // show its row before the click counts as sent.
+            lock.lock();
+            sent_ = Clock::now();
+            lock.unlock();
+            if (display) {
                 XTestFakeButtonEvent(display, 1, True, 0);
                 XTestFakeButtonEvent(display, 1, False, 0);
                 XFlush(display);
             }
             lock.lock();
-            sent_ = at;
         }
         if (display)
             XCloseDisplay(display);
@@ -167,9 +173,16 @@ int main(int argc, char *argv[])
     bench::settle();
 
     const auto downloading = [&] { return !inet.Tag().isEmpty(); };
+    int downloads = 0;
     const auto tick = [&] {
-        if (download && !downloading() && list.Exists(*download))
-            clickCheckBox(list, *download, true);
+        if (!download || downloading() || !list.Exists(*download))
+            return;
+        // The finished file is moved aside (scripts/bench removes it), so
+        // that the next download does not begin by truncating a gigabyte.
+        const QString name = list.SubItem(*download, ColName);
+        if (QFile::exists(name))
+            QFile::rename(name, QStringLiteral("bench-done-%1-%2").arg(++downloads).arg(name));
+        clickCheckBox(list, *download, true);
     };
     // Keep the download going: tick its row again when it is done.
     QTimer keepGoing;
@@ -180,29 +193,33 @@ int main(int argc, char *argv[])
     }
 
     PaintWatch watch(list.viewport());
-    QObject::connect(&list.rows(), &QAbstractItemModel::rowsInserted, &app, [&] { watch.pending = true; });
     const QPoint target = window.Add()->mapToGlobal(window.Add()->rect().center());
-    Clicker clicker(target.x(), target.y());
+    auto clicker = std::make_unique<Clicker>(target.x(), target.y());
+    // Only a row that appears after a click was sent is that click's row.
+    QObject::connect(&list.rows(), &QAbstractItemModel::rowsInserted, &app, [&] {
+        watch.pending = clicker->sent().has_value();
+    });
 
     std::vector<double> samples;
     int discarded = 0;
     bool wasDownloading = false;
+    bool finished = false;  // the receive loop keeps timers running after exit()
     bench::LatenessProbe probe;
     QTimer check;
     check.setInterval(0);
     const auto nextClick = [&] {
         watch.shown.reset();
-        clicker.forget();
+        clicker->forget();
         wasDownloading = downloading();
-        clicker.request();
+        clicker->request();
     };
     QObject::connect(&check, &QTimer::timeout, &app, [&] {
-        const std::optional<Clock::time_point> sent = clicker.sent();
+        const std::optional<Clock::time_point> sent = clicker->sent();
         if (!sent) {
             wasDownloading = downloading();
             return;
         }
-        if (!watch.shown)
+        if (!watch.shown || finished)
             return;
         const double ms = std::chrono::duration<double, std::milli>(*watch.shown - *sent).count();
         if (!download || (wasDownloading && downloading()))
@@ -211,6 +228,7 @@ int main(int argc, char *argv[])
             ++discarded;
         if (int(samples.size()) >= wanted || discarded > 10 * wanted) {
             probe.stop();
+            finished = true;
             QCoreApplication::exit(0);
             return;
         }
