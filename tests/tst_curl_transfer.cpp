@@ -284,11 +284,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("proxy");  // for https, when not empty
         QTest::addColumn<QString>("report");    // %1 is the port asked
 
-        const auto reply = [this](const char *name, const QByteArray &bytes, const QString &report,
-                                  const QString &path = QStringLiteral("/file.bin")) {
-            const RawReplyServer &server = *rawServers_.emplace_back(std::make_unique<RawReplyServer>(bytes));
-            QTest::newRow(name) << QStringLiteral("http://127.0.0.1:%1%2").arg(server.port()).arg(path)
-                                << QByteArray() << report.arg(server.port());
+        const auto reply = [this](const char *name, const QByteArray &bytes, const QString &report) {
+            const QString url = QStringLiteral("http://127.0.0.1:%1").arg(server_->port())
+                                + server_->addRawAnswer(bytes);
+            QTest::newRow(name) << url << QByteArray()
+                                << QString(report).replace("%1", QString::number(server_->port()));
         };
         const auto address = [](const char *name, const QString &url, const QString &report) {
             QTest::newRow(name) << url << QByteArray() << report;
@@ -327,13 +327,14 @@ private Q_SLOTS:
               "HTTP/1.1 200 OK\r\nContent-Length: 5368709120\r\n\r\n" + QByteArray(200000, 'x'),
               QStringLiteral("Übertragung unvollständig: 127.0.0.1 hat die Verbindung nach 200 000 von "
                              "5 368 709 120 Bytes geschlossen"));
-        reply("redirect loop", "HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n",
-              QStringLiteral("Zu viele Weiterleitungen: Nach 10 Weiterleitungen abgebrochen"));
+        QTest::newRow("redirect loop") << server_->url(Serve::RedirectLoop) << QByteArray()
+                                       << "Zu viele Weiterleitungen: Nach 10 Weiterleitungen abgebrochen";
         reply("redirect to a local file",
               "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n",
               QStringLiteral("Protokoll nicht unterstützt: Der Server leitet auf eine „file“-Adresse weiter; "
                              "geladen werden nur HTTP- und HTTPS-Adressen"));
 
+        // A proxy answers CONNECT, whatever the server asked for.
         const RawReplyServer &proxy = *rawServers_.emplace_back(std::make_unique<RawReplyServer>(
             "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"p\"\r\n"
             "Content-Length: 0\r\n\r\n"));

@@ -5,9 +5,9 @@
 #include <thread>
 
 // A server on 127.0.0.1 that answers every connection with the same bytes,
-// sent as they are, and then closes it: for replies that a well-behaved
-// server would never make (odd status lines, foreign reason phrases, a
-// proxy's refusal, a body cut off after a huge announced length).
+// sent as they are, and then closes it, whatever was asked: a proxy that
+// refuses every CONNECT, for one. (HttpFixture::addRawAnswer serves such
+// bytes under a path of their own.)
 class RawReplyServer {
 public:
     explicit RawReplyServer(QByteArray reply);
