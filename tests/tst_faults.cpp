@@ -31,6 +31,7 @@
 #include <optional>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -41,6 +42,8 @@ using namespace std::chrono_literals;
 namespace {
 constexpr auto kTimeout = 3s;    // the component's request time-out in these tests
 constexpr const char *kChildUrl = "TOBRIN_FAULTS_CHILD_URL";
+constexpr const char *kLimitedChildUrl = "TOBRIN_FAULTS_LIMITED_CHILD_URL";
+constexpr rlim_t kChildFileLimit = 256 * 1024;
 
 QByteArray readFile(const QString &path)
 {
@@ -181,6 +184,29 @@ int runClosingChild(int argc, char *argv[], const QString &url)
     });
     return app.exec();
 }
+
+// The program in a child process under a file-size limit: one row ticked for
+// the given URL; once its transfer is over, the row's status is printed and
+// the program ends.
+int runLimitedChild(int argc, char *argv[], const QString &url)
+{
+    QApplication app(argc, argv);
+    Varkel window;
+    window.listHandlers().AddDownload(url);
+    ListView *list = window.List();
+    const RowId row = list->Item(1);
+    list->rows().setData(list->rows().index(0, ColURL), Qt::Checked, Qt::CheckStateRole);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+        if (!window.Inet1().Tag().isEmpty() || list->Checked(row))
+            return;
+        std::printf("status %s\n", list->SubItem(row, ColStatus).toUtf8().constData());
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    });
+    poll.start(20);
+    return app.exec();
+}
 }
 
 class FaultsTest : public QObject {
@@ -303,6 +329,95 @@ private Q_SLOTS:
         QVERIFY(stored.size() <= kRoom);
         QCOMPARE(stored, HttpFixture::endlessBody(stored.size()));
         QFile::remove(dir.file(f.list->SubItem(row, ColName)));
+        verifySlotWorks(f, *server_);
+    }
+
+    // Under a file-size limit (ulimit -f) a larger download fails with a
+    // status that says so, and the program lives on: the signal that the
+    // limit raises is left at its default, as a shell leaves it.
+    void fileSizeLimitDoesNotEndTheProgram()
+    {
+#if defined(__SANITIZE_THREAD__)
+        QSKIP("ThreadSanitizer cannot follow QProcess's start in a process with threads");
+#endif
+        FaultDir dir;
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString url = server_->url(Serve::Endless);
+        environment.insert(QString::fromLatin1(kLimitedChildUrl), url);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(environment);
+        child.setWorkingDirectory(dir.path());
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.setChildProcessModifier([] {
+            const rlimit limit{kChildFileLimit, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            struct sigaction byDefault {};
+            byDefault.sa_handler = SIG_DFL;
+            ::sigaction(SIGXFSZ, &byDefault, nullptr);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        });
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        const bool ended = child.waitForFinished(kWaitMs);
+        if (!ended)
+            child.kill();
+        QVERIFY(ended);
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit,
+                 qPrintable(QStringLiteral("the program was ended by a signal")));
+        QCOMPARE(child.exitCode(), 0);
+        const QString line = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+        QVERIFY2(line.startsWith(QStringLiteral("status ") + StatusText::ReceiveError) &&
+                     line.contains(QStringLiteral("Die Datei ist zu groß")),
+                 qPrintable(line));
+        const QStringList files = dir.entries();
+        QCOMPARE(files.size(), 1);
+        const QByteArray stored = readFile(dir.file(files.front()));
+        QVERIFY(stored.size() <= qsizetype(kChildFileLimit));
+        QCOMPARE(stored, HttpFixture::endlessBody(stored.size()));
+    }
+
+    // A name that a named pipe or a symbolic link has is refused at once:
+    // the window never waits for a pipe's reader, and the body never goes
+    // where a link points.
+    void nameTakenByNoRegularFile_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("named pipe") << true << "Der Name bezeichnet keine gewöhnliche Datei, sondern eine benannte Pipe";
+        QTest::newRow("symbolic link out of the folder")
+            << false << "Der Name bezeichnet eine symbolische Verknüpfung, der nicht gefolgt wird";
+    }
+    void nameTakenByNoRegularFile()
+    {
+        QFETCH(bool, pipe);
+        QFETCH(QString, reason);
+        FaultDir dir;
+        QTemporaryDir outside;
+        const QString target = QDir(outside.path()).filePath(QStringLiteral("target"));
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("outside");
+        }
+        HttpWindow f{kTimeout};
+        const RowId row = f.add(server_->url(Serve::WithLength));
+        const QByteArray name = QFile::encodeName(dir.file(f.list->SubItem(row, ColName)));
+        if (pipe)
+            QCOMPARE(::mkfifo(name.constData(), 0666), 0);
+        else
+            QCOMPARE(::symlink(QFile::encodeName(target).constData(), name.constData()), 0);
+        f.click(row, true);
+        QVERIFY(f.waitForEnd(row));
+        const QString status = f.status(row);
+        QVERIFY2(status.startsWith(StatusText::ReceiveError) && status.contains(reason), qPrintable(status));
+        QCOMPARE(readFile(target), QByteArray("outside"));
+        QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"target"});
+        QCOMPARE(dir.entries(), QStringList{f.list->SubItem(row, ColName)});
+        QCOMPARE(::unlink(name.constData()), 0);
         verifySlotWorks(f, *server_);
     }
 
@@ -464,6 +579,8 @@ int main(int argc, char *argv[])
 {
     if (const QString url = qEnvironmentVariable(kChildUrl); !url.isEmpty())
         return runClosingChild(argc, argv, url);
+    if (const QString url = qEnvironmentVariable(kLimitedChildUrl); !url.isEmpty())
+        return runLimitedChild(argc, argv, url);
     QApplication app(argc, argv);
     FaultsTest test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -52,12 +52,9 @@ private:
                 const QByteArray &declared = {}, const QString &size = {})
     {
         const QString path = server_->addRawAnswer(answer);
-        for (const bool earlier : {false, true}) {
-            if (earlier && ends == Ends::BrokenOff)
-                continue;  // not yet: a broken-off body still replaces the earlier file
+        for (const bool earlier : {false, true})
             QTest::addRow("%s, %s", name, earlier ? "file there before" : "new file")
                 << server_->url(path) << earlier << ends << status << declared << size;
-        }
     }
 
 private Q_SLOTS:

@@ -4,13 +4,15 @@
 #include "base/os_errors.h"
 
 #include <QAbstractEventDispatcher>
+#include <QScopeGuard>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <csignal>
 #include <deque>
-#include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <pthread.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -37,6 +39,17 @@ int writeAll(int fd, const QByteArray &bytes)
         left -= size_t(written);
     }
     return 0;
+}
+
+// A write past the file-size limit (ulimit -f) raises SIGXFSZ on the writing
+// thread, which would end the program; blocked, it leaves the write failing
+// with EFBIG, which is reported like any other.
+void blockFileSizeSignal()
+{
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
 }
 }
 
@@ -121,6 +134,7 @@ private:
 
     void run()
     {
+        blockFileSizeSignal();
         std::unique_lock lock(mutex_);
         for (;;) {
             work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
@@ -179,18 +193,9 @@ OutputFile::~OutputFile()
 void OutputFile::open(const QString &name)
 {
     closeQuietly();
-    // The name is a plain file name in the working directory; anything that
-    // would make it a path is refused rather than followed.
-    if (name.isEmpty())
-        throw Failure(QStringLiteral("Es ist kein Dateiname angegeben"));
-    if (name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
-        throw Failure(QStringLiteral("„%1“ ist kein einfacher Dateiname").arg(name));
-    const QByteArray path = name.toLocal8Bit();
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw fileFailure(name, errno);
+    target_.emplace(name);
     name_ = name;
-    writer_ = std::make_unique<Writer>(fd, QAbstractEventDispatcher::instance());
+    writer_ = std::make_unique<Writer>(target_->takeDescriptor(), QAbstractEventDispatcher::instance());
     handOverTimer_.start();
 }
 
@@ -211,21 +216,32 @@ void OutputFile::close()
 {
     if (!writer_)
         return;
+    const int error = finishWriting();
+    // Whatever happens, the slot is empty afterwards; a replacement that was
+    // not put in place goes with its target.
+    const auto empty = qScopeGuard([this] { target_.reset(); });
+    if (error)
+        throw fileFailure(name_, error);
+    target_->putInPlace();
+}
+
+void OutputFile::closeQuietly() noexcept
+{
+    if (!writer_)
+        return;
+    finishWriting();
+    target_->discard();
+    target_.reset();
+}
+
+int OutputFile::finishWriting()
+{
     handOverTimer_.stop();
     handOver();
     block_ = QByteArray();
     const int error = writer_->finish();
     writer_.reset();
-    if (error)
-        throw fileFailure(name_, error);
-}
-
-void OutputFile::closeQuietly() noexcept
-{
-    try {
-        close();
-    } catch (...) {
-    }
+    return error;
 }
 
 bool OutputFile::isOpen() const

@@ -1,14 +1,20 @@
 #pragma once
 
+#include "transfer/output_target.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTimer>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The single output-file slot: at most one file open at a time, named by a
-// plain file name in the working directory, replaced from its first byte.
+// plain file name in the working directory. close() is the verified end of
+// the body: only then does a file that had the name before give way to the
+// new one; closeQuietly() ends otherwise, and leaves such a file as it was
+// (OutputTarget says where the body is written).
 //
 // Writes are collected into large blocks that a writer thread of the slot
 // hands to the operating system, so a disk that stalls (the kernel
@@ -40,7 +46,7 @@ public:
     void open(const QString &name);         // throws Failure
     void write(const QByteArray &bytes);     // throws Failure, also when closed
     void close();                            // throws Failure; nothing when closed
-    void closeQuietly() noexcept;            // for ends that report elsewhere
+    void closeQuietly() noexcept;            // for the other ends, which report elsewhere
     bool isOpen() const;
 
     // Waits while the writer is behind, so that buffered data does not pile
@@ -56,6 +62,10 @@ private:
     bool isWriting() const;
     void handOver();
 
+    // Writes what is collected, closes the descriptor; the first failure or 0.
+    int finishWriting();
+
+    std::optional<OutputTarget> target_;
     std::unique_ptr<Writer> writer_;
     QString name_;
     QByteArray block_;

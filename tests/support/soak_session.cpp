@@ -460,14 +460,30 @@ QString SoakSession::checkFiles() const
     for (const QString &name : entries) {
         if (name == QLatin1String(kFolderName) && QFileInfo(work.filePath(name)).isDir())
             continue;
-        const auto writer = writer_.constFind(name);
-        if (writer == writer_.cend())
-            return QStringLiteral("the file \"%1\" was written by no request").arg(shortened(name));
-        const Request &r = requests_[*writer];
         QFile file(work.filePath(name));
         if (!file.open(QIODevice::ReadOnly))
             return QStringLiteral("the file \"%1\" cannot be read").arg(shortened(name));
         const QByteArray content = file.readAll();
+        // The hidden file in which a running transfer replaces an earlier one.
+        if (name.startsWith(QLatin1Char('.')) && name.contains(QStringLiteral(".unvollständig"))) {
+            const Request *running = !idle() && current_ ? &requests_[*current_] : nullptr;
+            if (!running || !running->replaces)
+                return QStringLiteral("the temporary file \"%1\" is left while no transfer replaces a file")
+                    .arg(shortened(name));
+            if (!running->server || !running->server->startsWith(content))
+                return QStringLiteral("the temporary file \"%1\" is no prefix of what %2 sends")
+                    .arg(shortened(name), shortened(running->url));
+            continue;
+        }
+        const auto writer = writer_.constFind(name);
+        if (writer == writer_.cend())
+            return QStringLiteral("the file \"%1\" was written by no request").arg(shortened(name));
+        // Until a replacement is whole, the file holds what an earlier
+        // request wrote; that is the request to compare it with.
+        size_t w = *writer;
+        while (requests_[w].replaces && requests_[w].server && !requests_[w].server->startsWith(content))
+            w = *requests_[w].replaces;
+        const Request &r = requests_[w];
         if (!r.server)
             return QStringLiteral("the file \"%1\" holds %2 bytes from %3, which has no body").arg(shortened(name)).arg(content.size()).arg(shortened(r.url));
         if (!r.server->startsWith(content))
@@ -475,8 +491,8 @@ QString SoakSession::checkFiles() const
                 .arg(shortened(name)).arg(content.size()).arg(shortened(r.url)).arg(r.server->size())
                 .arg(firstDifference(content, *r.server));
         // A row that says "Fertig" for this very request: the file is whole.
-        const bool finished = idle() || current_ != *writer;
-        if (finished && r.row && list->Exists(*r.row) && latestRequest_.value(*r.row) == *writer
+        const bool finished = idle() || current_ != w;
+        if (finished && r.row && list->Exists(*r.row) && latestRequest_.value(*r.row) == w
             && list->SubItem(*r.row, ColStatus) == StatusText::Done && content.size() != r.server->size())
             return QStringLiteral("row %1 says \"Fertig\" but its file \"%2\" holds %3 of %4 bytes")
                 .arg(list->Index(*r.row)).arg(shortened(name)).arg(content.size()).arg(r.server->size());
@@ -542,6 +558,8 @@ void SoakSession::recordFirstChunk(Request &request)
     if (++request.chunkCalls != 1 || request.pendingFile.isEmpty())
         return;
     request.file = request.pendingFile;
+    if (const auto earlier = writer_.constFind(request.file); earlier != writer_.cend())
+        request.replaces = *earlier;
     writer_[request.file] = *current_;
 }
 

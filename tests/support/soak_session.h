@@ -95,6 +95,9 @@ private:
         std::optional<QByteArray> server;
         QString pendingFile;   // the Name cell when the response was complete
         QString file;          // the file it was written to, once opened
+        // The request whose file of that name this one replaces: until its
+        // body is whole, the file keeps what that one wrote.
+        std::optional<size_t> replaces;
         qsizetype handedOut = 0;
         int chunkCalls = 0;
         bool whole = false;    // the component handed out the empty chunk
