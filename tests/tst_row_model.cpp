@@ -1,7 +1,10 @@
 // The list's model keeps Qt's model contract through inserts, removals,
 // moves of single rows and re-sorts, checked by Qt's own model tester.
 #include "list/row_order.h"
+#include "platform/listview/list_view.h"
 #include "platform/listview/row_model.h"
+#include "support/fake_list.h"
+#include "support/row_texts.h"
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
@@ -55,6 +58,46 @@ private Q_SLOTS:
             QCOMPARE(found, model.rowCount());
         }
         QCoreApplication::processEvents();  // the deferred change notes
+    }
+
+    // The in-memory list of the logic tests keeps its rows in the order the
+    // list control does, so that a logic test on it means what it says.
+    void theInMemoryListOrdersRowsAsTheListControlDoes()
+    {
+        ListView view;
+        view.SetCompare(compareCells);
+        view.SetSorted(true);
+        FakeList fake;
+        fake.setSorted(true);
+        QRandomGenerator random(20261219);
+        const auto both = [&](auto &&change) {
+            change(static_cast<DownloadList &>(view));
+            change(static_cast<DownloadList &>(fake));
+        };
+        for (int step = 0; step < 300; ++step) {
+            const int action = random.bounded(6);
+            const int count = view.Count();
+            const int position = count > 0 ? 1 + int(random.bounded(count)) : 0;
+            const QString number = QString::number(random.bounded(20));
+            if (action <= 1 || count == 0) {
+                both([&](DownloadList &list) { list.Add(QStringLiteral("http://h/%1").arg(number)); });
+            } else if (action == 2) {
+                both([&](DownloadList &list) { list.Remove(position); });
+            } else if (action == 3) {
+                both([&](DownloadList &list) { list.SetSubItem(list.Item(position), ColProgress, number); });
+            } else if (action == 4) {
+                view.SetText(view.Item(position), "http://h/" + number);
+                fake.SetText(fake.Item(position), "http://h/" + number);
+            } else {
+                const int key = int(random.bounded(kColumnCount + 1));  // one key that names no column
+                both([&](DownloadList &list) { list.SetSortKey(key); });
+            }
+            QCOMPARE(fake.Count(), view.Count());
+            for (int p = 1; p <= view.Count(); ++p)
+                QVERIFY2(rowTexts(fake, p) == rowTexts(view, p),
+                         qPrintable(QStringLiteral("step %1, position %2: %3 against %4")
+                                        .arg(step).arg(p).arg(rowTexts(fake, p).join('|'), rowTexts(view, p).join('|'))));
+        }
     }
 
     void removedRowsAreGone()

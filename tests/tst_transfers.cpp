@@ -1,4 +1,6 @@
-// The download logic against a scripted transfer component.
+// The download logic against a scripted transfer component, on an in-memory
+// list; on the real window where the list control or the window takes part.
+#include "support/logic_fixture.h"
 #include "support/patterns.h"
 #include "support/window_fixture.h"
 #include "support/work_dir.h"
@@ -7,11 +9,11 @@
 
 namespace {
 // Three rows sorted by URL: a/..., b/..., c/...
-void addThreeRows(WindowFixture &f)
+void addThreeRows(ListHandlers &handlers)
 {
-    f.handlers().AddDownload("http://a/dl/first.bin");
-    f.handlers().AddDownload("http://b/dl/second.bin");
-    f.handlers().AddDownload("http://c/dl/third.bin");
+    handlers.AddDownload("http://a/dl/first.bin");
+    handlers.AddDownload("http://b/dl/second.bin");
+    handlers.AddDownload("http://c/dl/third.bin");
 }
 }
 
@@ -20,16 +22,16 @@ class TransfersTest : public QObject {
 private Q_SLOTS:
     void tickStartsTheRequestWithTheMarkerAlreadySet()
     {
-        WindowFixture f;
-        addThreeRows(f);
+        LogicFixture f;
+        addThreeRows(f.handlers);
         const QStringList before = f.texts(3);
         f.click(3, true);
-        QCOMPARE(f.inet->Tag(), QString("3"));
-        QCOMPARE(f.inet->requests.size(), size_t(1));
-        QCOMPARE(f.inet->requests[0].url, QString("http://c/dl/third.bin"));
-        QCOMPARE(f.inet->requests[0].operation, QString("GET"));
-        QCOMPARE(f.inet->requests[0].tagAtExecute, QString("3"));
-        QVERIFY(f.list->Checked(f.row(3)));
+        QCOMPARE(f.inet.Tag(), QString("3"));
+        QCOMPARE(f.inet.requests.size(), size_t(1));
+        QCOMPARE(f.inet.requests[0].url, QString("http://c/dl/third.bin"));
+        QCOMPARE(f.inet.requests[0].operation, QString("GET"));
+        QCOMPARE(f.inet.requests[0].tagAtExecute, QString("3"));
+        QVERIFY(f.list.Checked(f.row(3)));
         QCOMPARE(f.texts(3), before);
     }
 
@@ -47,7 +49,7 @@ private Q_SLOTS:
     {
         QFETCH(int, column);
         WindowFixture f;
-        addThreeRows(f);
+        addThreeRows(f.handlers());
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
         QSignalSpy checks(f.list, &ListView::ItemCheck);
@@ -79,7 +81,7 @@ private Q_SLOTS:
     void rewritingACheckStateThatIsAlreadySetReportsNothing()
     {
         WindowFixture f;
-        addThreeRows(f);
+        addThreeRows(f.handlers());
         f.click(2, true);
         QSignalSpy checks(f.list, &ListView::ItemCheck);
         f.click(2, true);
@@ -94,50 +96,50 @@ private Q_SLOTS:
 
     void ticksWhileBusyAreRefusedSilently()
     {
-        WindowFixture f;
-        addThreeRows(f);
+        LogicFixture f;
+        addThreeRows(f.handlers);
         f.click(1, true);
         const QStringList before = f.texts(2);
         f.click(2, true);
-        QVERIFY(!f.list->Checked(f.row(2)));
+        QVERIFY(!f.list.Checked(f.row(2)));
         QCOMPARE(f.texts(2), before);
-        QCOMPARE(f.inet->Tag(), QString("1"));
-        QCOMPARE(f.inet->requests.size(), size_t(1));
-        QVERIFY(f.messages->shown.isEmpty());
+        QCOMPARE(f.inet.Tag(), QString("1"));
+        QCOMPARE(f.inet.requests.size(), size_t(1));
+        QVERIFY(f.messages.shown.isEmpty());
     }
 
     void untickingAnotherRowOrWhileIdleDoesNothing()
     {
-        WindowFixture f;
-        addThreeRows(f);
+        LogicFixture f;
+        addThreeRows(f.handlers);
         f.click(2, false);
-        QCOMPARE(f.inet->cancels, 0);
+        QCOMPARE(f.inet.cancels, 0);
         f.click(1, true);
         f.click(2, false);
-        QCOMPARE(f.inet->cancels, 0);
-        QCOMPARE(f.inet->Tag(), QString("1"));
+        QCOMPARE(f.inet.cancels, 0);
+        QCOMPARE(f.inet.Tag(), QString("1"));
     }
 
     void untickCancelsAndTheEndReportFreesTheSlot()
     {
-        WindowFixture f;
-        addThreeRows(f);
+        LogicFixture f;
+        addThreeRows(f.handlers);
         f.click(2, true);
-        f.inet->report(icConnecting);
+        f.inet.report(icConnecting);
         f.click(2, false);
-        QCOMPARE(f.inet->cancels, 1);
-        QCOMPARE(f.inet->Tag(), QString("2"));  // under way until the end report
+        QCOMPARE(f.inet.cancels, 1);
+        QCOMPARE(f.inet.Tag(), QString("2"));  // under way until the end report
         QCOMPARE(f.cell(2, ColStatus), QString("Verbindung wird aufgebaut"));
         f.click(2, true);  // refused, also for the same row
         f.click(3, true);
-        QVERIFY(!f.list->Checked(f.row(2)) && !f.list->Checked(f.row(3)));
-        QCOMPARE(f.inet->requests.size(), size_t(1));
+        QVERIFY(!f.list.Checked(f.row(2)) && !f.list.Checked(f.row(3)));
+        QCOMPARE(f.inet.requests.size(), size_t(1));
 
         QTRY_COMPARE(f.cell(2, ColStatus), QString("Abgebrochen"));
-        QCOMPARE(f.inet->Tag(), QString());
-        QVERIFY(!f.list->Checked(f.row(2)));
+        QCOMPARE(f.inet.Tag(), QString());
+        QVERIFY(!f.list.Checked(f.row(2)));
         f.click(2, true);
-        QCOMPARE(f.inet->requests.size(), size_t(2));
+        QCOMPARE(f.inet.requests.size(), size_t(2));
     }
 
     void statesWriteTheirTexts_data()
@@ -161,69 +163,69 @@ private Q_SLOTS:
     {
         QFETCH(int, state);
         QFETCH(QString, status);
-        WindowFixture f;
-        addThreeRows(f);
+        LogicFixture f;
+        addThreeRows(f.handlers);
         f.click(2, true);
         const QStringList before = f.texts(2);
-        f.inet->report(state);
+        f.inet.report(state);
         QStringList expected = before;
         expected[ColStatus] = status;
         QCOMPARE(f.texts(2), expected);
         QCOMPARE(f.texts(1)[ColStatus], QString("Wartet"));
-        QCOMPARE(f.inet->Tag(), QString("2"));
-        QVERIFY(f.list->Checked(f.row(2)));
+        QCOMPARE(f.inet.Tag(), QString("2"));
+        QVERIFY(f.list.Checked(f.row(2)));
     }
 
     void reportsWhileIdleAreIgnored()
     {
-        WindowFixture f;
-        addThreeRows(f);
+        LogicFixture f;
+        addThreeRows(f.handlers);
         for (int state : {1, 3, 9, 10, 11, 12}) {
-            f.inet->report(state);
+            f.inet.report(state);
             for (int position = 1; position <= 3; ++position)
                 QCOMPARE(f.cell(position, ColStatus), QString("Wartet"));
         }
-        QCOMPARE(f.inet->chunkRequests, 0);
-        QCOMPARE(f.inet->cancels, 0);
+        QCOMPARE(f.inet.chunkRequests, 0);
+        QCOMPARE(f.inet.cancels, 0);
     }
 
     void errorReportEndsTheTransferWithItsText()
     {
-        WindowFixture f;
-        addThreeRows(f);
+        LogicFixture f;
+        addThreeRows(f.handlers);
         f.click(1, true);
-        f.inet->responseInfo = "Verbindung abgelehnt: port 9";
-        f.inet->report(icError);
+        f.inet.responseInfo = "Verbindung abgelehnt: port 9";
+        f.inet.report(icError);
         QCOMPARE(f.cell(1, ColStatus), QString("Verbindung abgelehnt: port 9"));
-        QCOMPARE(f.inet->Tag(), QString());
-        QVERIFY(!f.list->Checked(f.row(1)));
+        QCOMPARE(f.inet.Tag(), QString());
+        QVERIFY(!f.list.Checked(f.row(1)));
         QCOMPARE(f.cell(1, ColSize), QString("<unbekannt>"));
     }
 
     void receivingWritesTheFileAndCounts()
     {
         WorkDir dir;
-        WindowFixture f;
-        addThreeRows(f);
+        LogicFixture f;
+        addThreeRows(f.handlers);
         const QByteArray body = patternBytes(5000);
-        f.inet->setBody(body, 700);  // pieces smaller than a chunk stay in order
-        f.inet->headers["Content-Length"] = "5000";
+        f.inet.setBody(body, 700);  // pieces smaller than a chunk stay in order
+        f.inet.headers["Content-Length"] = "5000";
         QStringList progressSeen;
-        f.inet->onChunkRequest = [&](int) { progressSeen << f.cell(2, ColProgress); };
+        f.inet.onChunkRequest = [&](int) { progressSeen << f.cell(2, ColProgress); };
         f.click(2, true);
-        f.inet->report(icResponseCompleted);
+        f.inet.report(icResponseCompleted);
 
         QCOMPARE(dir.read("dl_second.bin"), body);
         QCOMPARE(dir.files(), QStringList{"dl_second.bin"});
         QCOMPARE(f.texts(2), (QStringList{"http://b/dl/second.bin", "dl_second.bin", "5000", "Fertig", "5000", "0", ""}));
-        QVERIFY(f.list->Ghosted(f.row(2)));
-        QVERIFY(!f.list->Ghosted(f.row(1)));
-        QVERIFY(!f.list->Checked(f.row(2)));
-        QCOMPARE(f.inet->Tag(), QString());
-        QVERIFY(!f.transfers().outputFileOpen());
+        QVERIFY(f.list.Ghosted(f.row(2)));
+        QVERIFY(!f.list.Ghosted(f.row(1)));
+        QVERIFY(!f.list.Checked(f.row(2)));
+        QCOMPARE(f.inet.Tag(), QString());
+        QVERIFY(!f.transfers.outputFileOpen());
         QCOMPARE(progressSeen.first(), QString("0"));
         QVERIFY(progressSeen.contains("700"));  // counted after every chunk
-        f.inet->report(icDisconnected);  // a late report is ignored
+        f.inet.report(icDisconnected);  // a late report is ignored
         QCOMPARE(f.cell(2, ColStatus), QString("Fertig"));
     }
 
@@ -246,14 +248,14 @@ private Q_SLOTS:
         QFETCH(QString, size);
         QFETCH(bool, received);
         WorkDir dir;
-        WindowFixture f;
-        f.handlers().AddDownload("http://host/d/file.bin");
-        f.list->SetSubItem(f.row(1), ColSize, "alt");
+        LogicFixture f;
+        f.handlers.AddDownload("http://host/d/file.bin");
+        f.list.SetSubItem(f.row(1), ColSize, "alt");
         if (header != "-")
-            f.inet->headers["content-length"] = header;
-        f.inet->setBody("abc");
+            f.inet.headers["content-length"] = header;
+        f.inet.setBody("abc");
         f.click(1, true);
-        f.inet->report(icResponseCompleted);
+        f.inet.report(icResponseCompleted);
         QCOMPARE(f.cell(1, ColSize), size);
         if (received) {
             QCOMPARE(f.cell(1, ColStatus), QString("Fertig"));
@@ -261,25 +263,25 @@ private Q_SLOTS:
         } else {
             QCOMPARE(f.cell(1, ColStatus), QString("Fehler bei Empfang"));
             QVERIFY(dir.files().isEmpty());  // refused before the file is opened
-            QCOMPARE(f.inet->cancels, 1);
-            QTRY_VERIFY(f.inet->Tag().isEmpty());
+            QCOMPARE(f.inet.cancels, 1);
+            QTRY_VERIFY(f.inet.Tag().isEmpty());
             QVERIFY(f.cell(1, ColStatus).startsWith("Fehler bei Empfang: Ungültige Längenangabe"));
         }
-        QVERIFY(!f.list->Checked(f.row(1)));
+        QVERIFY(!f.list.Checked(f.row(1)));
     }
 
     void emptyBodyCreatesAnEmptyFile()
     {
         WorkDir dir;
-        WindowFixture f;
-        f.handlers().AddDownload("http://host/d/empty.txt");
-        f.list->SetSubItem(f.row(1), ColProgress, "17");
+        LogicFixture f;
+        f.handlers.AddDownload("http://host/d/empty.txt");
+        f.list.SetSubItem(f.row(1), ColProgress, "17");
         QFile old(dir.path() + "/d_empty.txt");
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("older and longer content");
         old.close();
         f.click(1, true);
-        f.inet->report(icResponseCompleted);
+        f.inet.report(icResponseCompleted);
         QCOMPARE(f.cell(1, ColStatus), QString("Fertig"));
         QCOMPARE(f.cell(1, ColProgress), QString("17"));
         QVERIFY(dir.exists("d_empty.txt"));
@@ -289,21 +291,21 @@ private Q_SLOTS:
     void secondDownloadCountsOnAndTheNameIsReadAtTheStartOfTheBody()
     {
         WorkDir dir;
-        WindowFixture f;
-        f.handlers().AddDownload("http://host/d/file.bin");
-        f.inet->setBody(patternBytes(2000));
-        f.inet->headers["Content-Length"] = "2000";
+        LogicFixture f;
+        f.handlers.AddDownload("http://host/d/file.bin");
+        f.inet.setBody(patternBytes(2000));
+        f.inet.headers["Content-Length"] = "2000";
         f.click(1, true);
-        f.inet->report(icResponseCompleted);
+        f.inet.report(icResponseCompleted);
         QCOMPARE(f.cell(1, ColProgress), QString("2000"));
 
-        f.list->SetSubItem(f.row(1), ColName, "renamed.bin");
-        f.inet->setBody(patternBytes(300, 1));
-        f.inet->headers["Content-Length"] = "300";
+        f.list.SetSubItem(f.row(1), ColName, "renamed.bin");
+        f.inet.setBody(patternBytes(300, 1));
+        f.inet.headers["Content-Length"] = "300";
         f.click(1, true);
-        QCOMPARE(f.inet->requests.size(), size_t(2));
+        QCOMPARE(f.inet.requests.size(), size_t(2));
         QCOMPARE(f.cell(1, ColStatus), QString("Fertig"));  // kept until a report comes
-        f.inet->report(icResponseCompleted);
+        f.inet.report(icResponseCompleted);
         QCOMPARE(f.cell(1, ColProgress), QString("2300"));
         QCOMPARE(f.cell(1, ColSize), QString("300"));
         QCOMPARE(dir.read("renamed.bin"), patternBytes(300, 1));
@@ -313,23 +315,23 @@ private Q_SLOTS:
     void brokenBodyEndsWithTheComponentsReport()
     {
         WorkDir dir;
-        WindowFixture f;
-        f.handlers().AddDownload("http://host/d/file.bin");
+        LogicFixture f;
+        f.handlers.AddDownload("http://host/d/file.bin");
         const QByteArray body = patternBytes(4096);
-        f.inet->setBody(body);
-        f.inet->failChunkAt = 3;
-        f.inet->answerCancelWith = icError;
-        f.inet->responseInfo = "Übertragung unvollständig: 2048 von 4096 Bytes";
+        f.inet.setBody(body);
+        f.inet.failChunkAt = 3;
+        f.inet.answerCancelWith = icError;
+        f.inet.responseInfo = "Übertragung unvollständig: 2048 von 4096 Bytes";
         f.click(1, true);
-        f.inet->report(icResponseCompleted);
+        f.inet.report(icResponseCompleted);
         QCOMPARE(f.cell(1, ColStatus), QString("Fehler bei Empfang"));
-        QVERIFY(!f.list->Checked(f.row(1)));
-        QCOMPARE(f.inet->cancels, 1);
-        QTRY_VERIFY(f.inet->Tag().isEmpty());
-        QCOMPARE(f.cell(1, ColStatus), f.inet->responseInfo);
+        QVERIFY(!f.list.Checked(f.row(1)));
+        QCOMPARE(f.inet.cancels, 1);
+        QTRY_VERIFY(f.inet.Tag().isEmpty());
+        QCOMPARE(f.cell(1, ColStatus), f.inet.responseInfo);
         QCOMPARE(dir.read("d_file.bin"), body.left(2048));
         QCOMPARE(f.cell(1, ColProgress), QString("2048"));
-        QVERIFY(!f.transfers().outputFileOpen());
+        QVERIFY(!f.transfers.outputFileOpen());
     }
 
     void localFailuresNameTheirCause_data()
@@ -348,39 +350,39 @@ private Q_SLOTS:
         QFETCH(QString, cause);
         WorkDir dir;
         QDir(dir.path()).mkdir("sub");
-        WindowFixture f;
-        f.handlers().AddDownload("http://host/d/file.bin");
-        f.list->SetSubItem(f.row(1), ColName, name);
-        f.list->SetSubItem(f.row(1), ColProgress, progress);
-        f.inet->setBody("abc");
+        LogicFixture f;
+        f.handlers.AddDownload("http://host/d/file.bin");
+        f.list.SetSubItem(f.row(1), ColName, name);
+        f.list.SetSubItem(f.row(1), ColProgress, progress);
+        f.inet.setBody("abc");
         f.click(1, true);
-        f.inet->report(icResponseCompleted);
+        f.inet.report(icResponseCompleted);
         QCOMPARE(f.cell(1, ColStatus), QString("Fehler bei Empfang"));
-        QTRY_VERIFY(f.inet->Tag().isEmpty());
+        QTRY_VERIFY(f.inet.Tag().isEmpty());
         QCOMPARE(f.cell(1, ColStatus), "Fehler bei Empfang: " + cause);
-        QVERIFY(!f.transfers().outputFileOpen());
-        QVERIFY(f.messages->shown.isEmpty());
+        QVERIFY(!f.transfers.outputFileOpen());
+        QVERIFY(f.messages.shown.isEmpty());
     }
 
     void endReportedWhileYieldingEndsWithAReceiveError()
     {
         WorkDir dir;
-        WindowFixture f;
-        f.handlers().AddDownload("http://host/d/file.bin");
-        f.inet->setBody(patternBytes(4096));
-        f.inet->onChunkRequest = [&](int n) {
+        LogicFixture f;
+        f.handlers.AddDownload("http://host/d/file.bin");
+        f.inet.setBody(patternBytes(4096));
+        f.inet.onChunkRequest = [&](int n) {
             if (n == 2)
-                f.inet->reportLater(icDisconnected);
+                f.inet.reportLater(icDisconnected);
         };
         f.click(1, true);
-        f.inet->report(icResponseCompleted);
+        f.inet.report(icResponseCompleted);
         QCOMPARE(f.cell(1, ColStatus), QString("Fehler bei Empfang"));
-        QCOMPARE(f.inet->Tag(), QString());
-        QVERIFY(!f.list->Checked(f.row(1)));
-        QVERIFY(!f.transfers().outputFileOpen());
+        QCOMPARE(f.inet.Tag(), QString());
+        QVERIFY(!f.list.Checked(f.row(1)));
+        QVERIFY(!f.transfers.outputFileOpen());
         QCOMPARE(dir.read("d_file.bin"), patternBytes(4096).left(1024));
         f.click(1, true);  // the slot is free
-        QCOMPARE(f.inet->requests.size(), size_t(2));
+        QCOMPARE(f.inet.requests.size(), size_t(2));
     }
 
     // During one yield of the old loop its transfer ends, a new one starts
@@ -390,34 +392,34 @@ private Q_SLOTS:
     void newTransferStartedWhileYieldingIsNotTouchedByTheOldLoop()
     {
         WorkDir dir;
-        WindowFixture f;
-        f.handlers().AddDownload("http://a/d/old.bin");
-        f.handlers().AddDownload("http://b/d/new.bin");
-        f.inet->setBody(patternBytes(4096));
-        f.inet->onChunkRequest = [&](int n) {
+        LogicFixture f;
+        f.handlers.AddDownload("http://a/d/old.bin");
+        f.handlers.AddDownload("http://b/d/new.bin");
+        f.inet.setBody(patternBytes(4096));
+        f.inet.onChunkRequest = [&](int n) {
             if (n != 2)
                 return;
-            f.inet->reportLater(icDisconnected);
-            QMetaObject::invokeMethod(f.window.get(), [&] { f.click(2, true); }, Qt::QueuedConnection);
-            f.inet->reportLater(icResponseCompleted);
-            f.inet->failChunkAt = 3;
-            f.inet->answerCancelWith = -1;
+            f.inet.reportLater(icDisconnected);
+            QMetaObject::invokeMethod(&f.transfers, [&] { f.click(2, true); }, Qt::QueuedConnection);
+            f.inet.reportLater(icResponseCompleted);
+            f.inet.failChunkAt = 3;
+            f.inet.answerCancelWith = -1;
         };
         f.click(1, true);
-        f.inet->report(icResponseCompleted);
+        f.inet.report(icResponseCompleted);
 
         QCOMPARE(f.cell(1, ColStatus), QString("Fehler bei Empfang"));
-        QCOMPARE(f.inet->requests.size(), size_t(2));
-        QCOMPARE(f.inet->Tag(), QString("2"));
-        QCOMPARE(f.inet->cancels, 1);  // the new transfer's own error path
-        QVERIFY(f.transfers().outputFileOpen());
-        f.inet->report(icDisconnected);  // answers the new transfer's cancel
+        QCOMPARE(f.inet.requests.size(), size_t(2));
+        QCOMPARE(f.inet.Tag(), QString("2"));
+        QCOMPARE(f.inet.cancels, 1);  // the new transfer's own error path
+        QVERIFY(f.transfers.outputFileOpen());
+        f.inet.report(icDisconnected);  // answers the new transfer's cancel
         QCOMPARE(dir.read("d_new.bin"), QByteArray());
         QCOMPARE(dir.read("d_old.bin"), patternBytes(4096).left(1024));
         QCOMPARE(f.cell(2, ColStatus), QString("Abgebrochen"));
         QCOMPARE(f.cell(2, ColProgress), QString("0"));
         QCOMPARE(f.cell(1, ColProgress), QString("1024"));
-        QVERIFY(f.inet->Tag().isEmpty());
+        QVERIFY(f.inet.Tag().isEmpty());
     }
 
     void closingTheWindowStopsTheReceiveLoop()

@@ -5,6 +5,7 @@
 #include "platform/listview/list_view.h"
 #include "support/check_box.h"
 #include "support/recording_messages.h"
+#include "support/row_texts.h"
 #include "support/scripted_transfer.h"
 #include "transfer/transfers.h"
 #include "window/varkel.h"
@@ -34,19 +35,8 @@ struct WindowFixture {
     Transfers &transfers() { return window->transfers(); }
 
     RowId row(int position) const { return list->Item(position); }
-    QString cell(int position, int column) const
-    {
-        const RowId id = row(position);
-        return column == ColURL ? list->Text(id) : list->SubItem(id, column);
-    }
-    // All seven texts of a row, for comparing a row as the user sees it.
-    QStringList texts(int position) const
-    {
-        QStringList all;
-        for (int column = 0; column < kColumnCount; ++column)
-            all << cell(position, column);
-        return all;
-    }
+    QString cell(int position, int column) const { return cellText(*list, row(position), column); }
+    QStringList texts(int position) const { return rowTexts(*list, position); }
     // Ticks or unticks a row's check box as a click on it does.
     void click(int position, bool checked)
     {
