@@ -117,6 +117,8 @@ void Transfers::receive(RowId row, Ticket ticket)
         try {
             chunk = inet_.GetChunk(kChunkSize);
         } catch (const Failure &failure) {
+            // GetChunk runs events while it waits for the body: its failure
+            // belongs to this transfer only if the loop still stands.
             checkStanding(ticket);
             throw ComponentFailure(failure.description());
         }
