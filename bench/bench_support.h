@@ -57,6 +57,16 @@ inline void showAndWait(QWidget &window)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
+// The moment a user takes after the window appears before starting the
+// first download; the program loads its transfer module meanwhile.
+inline void userPause()
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 // Runs the event loop until nothing is left to do, repaints included, as
 // the user waits for the window to show the result of an action.
 inline void settle()

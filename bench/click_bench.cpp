@@ -163,6 +163,7 @@ int main(int argc, char *argv[])
 
     Varkel window;
     bench::showAndWait(window);
+    bench::userPause();
     ListView &list = *window.List();
     InternetTransfer &inet = window.Inet1();
     std::optional<RowId> download;

@@ -91,6 +91,7 @@ int main(int argc, char *argv[])
     Varkel window;  // with the real transfer component and message boxes
     window.transfers().yield().setInterval(std::chrono::microseconds(intervalUs));
     bench::showAndWait(window);
+    bench::userPause();
 
     ListView &list = *window.List();
     ListHandlers &handlers = window.listHandlers();

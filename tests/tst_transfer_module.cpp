@@ -15,13 +15,22 @@
 class TransferModuleTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void foundBesideTheProgramAndWorking_data()
+    {
+        QTest::addColumn<bool>("preloaded");
+        QTest::newRow("loaded by the first request") << false;
+        QTest::newRow("preloaded in the background") << true;
+    }
     void foundBesideTheProgramAndWorking()
     {
+        QFETCH(bool, preloaded);
         const QStringList candidates = LoadedTransfer::moduleCandidates();
         QVERIFY2(std::any_of(candidates.begin(), candidates.end(), [](const QString &path) { return QFileInfo::exists(path); }),
                  qPrintable(candidates.join(QLatin1Char(' '))));
         LoadedTransfer transfer("Tobrin-Test");
-        QVERIFY(!transfer.loaded());  // nothing is loaded before a request
+        if (preloaded)
+            transfer.preload();
+        QVERIFY(!transfer.loaded());  // no component is made before a request
         QSignalSpy states(&transfer, &InternetTransfer::StateChanged);
         // A port nobody listens on: the component's own report, not a load failure.
         transfer.Execute(QStringLiteral("http://127.0.0.1:1/"), QStringLiteral("GET"));

@@ -26,12 +26,32 @@ LoadedTransfer::LoadedTransfer(QByteArray userAgent, QStringList candidates, QOb
 {
 }
 
-LoadedTransfer::~LoadedTransfer() = default;  // the module itself stays loaded until the program ends
+// The module itself stays loaded until the program ends.
+LoadedTransfer::~LoadedTransfer()
+{
+    if (preloader_.joinable())
+        preloader_.join();
+}
+
+void LoadedTransfer::preload()
+{
+    if (component_ || preloader_.joinable())
+        return;
+    preloader_ = std::thread([candidates = candidates_] {
+        for (const QString &path : candidates) {
+            QLibrary library(path);
+            if (QFileInfo::exists(path) && library.load())
+                return;  // and stays loaded: the library object does not unload it
+        }
+    });
+}
 
 bool LoadedTransfer::load()
 {
     if (component_)
         return true;
+    if (preloader_.joinable())
+        preloader_.join();
     QStringList reasons;
     for (const QString &path : candidates_) {
         if (!QFileInfo::exists(path))

@@ -16,6 +16,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 std::unique_ptr<InternetTransfer> makeTransfer()
@@ -87,6 +88,8 @@ Varkel::Varkel(std::unique_ptr<InternetTransfer> inet, std::unique_ptr<MessageSi
     connect(list_, &ListView::PositionsChanged, transfers_.get(), &Transfers::positionsChanged);
     connect(inet_.get(), &InternetTransfer::StateChanged, transfers_.get(), &Transfers::stateChanged);
     transfers_->yield().setInterval(EventYield::kProgramInterval);
+    if (auto *loaded = qobject_cast<LoadedTransfer *>(inet_.get()))
+        QTimer::singleShot(LoadedTransfer::kPreloadDelay, loaded, &LoadedTransfer::preload);
 
     resize(Twips::toPixels(Twips::kInnerWidth), Twips::toPixels(Twips::kInnerHeight));
 }
