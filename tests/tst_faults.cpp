@@ -171,7 +171,7 @@ qint64 monotonicMs()
 int runClosingChild(int argc, char *argv[], const QString &url)
 {
     QApplication app(argc, argv);
-    Varkel window;
+    Varkel window(std::make_unique<CurlTransfer>());
     window.show();
     window.listHandlers().AddDownload(url);
     ListView *list = window.List();
