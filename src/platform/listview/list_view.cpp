@@ -1,44 +1,19 @@
 #include "platform/listview/list_view.h"
 
+#include "platform/listview/current_row_follower.h"
+#include "platform/listview/url_edit_delegate.h"
+
 #include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QStyledItemDelegate>
 #include <QTimer>
-
-// Hands the edited URL to the list view, which reports the end of the edit
-// before it stores the text.
-class UrlEditDelegate : public QStyledItemDelegate {
-public:
-    explicit UrlEditDelegate(ListView *view) : QStyledItemDelegate(view), view_(view) {}
-
-    // The view refreshes open editors whenever their row changes, and the
-    // receive loop changes rows all the time: fill the editor only once, so
-    // that what the user is typing stays.
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        if (editor->property(kFilled).toBool())
-            return;
-        QStyledItemDelegate::setEditorData(editor, index);
-        editor->setProperty(kFilled, true);
-    }
-
-    void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
-    {
-        if (auto *line = qobject_cast<QLineEdit *>(editor))
-            view_->commitLabelEdit(index, line->text());
-    }
-
-private:
-    static constexpr const char *kFilled = "tobrinEditorFilled";
-    ListView *view_;
-};
 
 ListView::ListView(QWidget *parent) : QTreeView(parent)
 {
     setModel(&model_);
     setItemDelegate(new UrlEditDelegate(this));
+    new CurrentRowFollower(*this);  // a child of the view
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);  // cell changes must not re-measure every row

@@ -1,0 +1,52 @@
+#include "platform/listview/url_edit_delegate.h"
+
+#include "platform/listview/list_view.h"
+
+#include <QLineEdit>
+#include <algorithm>
+#include <limits>
+
+namespace {
+constexpr const char *kFilled = "tobrinEditorFilled";
+}
+
+UrlEditDelegate::UrlEditDelegate(ListView *view) : CellDelegate(view), view_(view) {}
+
+QWidget *UrlEditDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    auto *line = new QLineEdit(parent);
+    line->setFrame(true);  // shows where the cell is being edited, as line edits elsewhere do
+    // A line edit cuts its text at 32767 characters by default, without a word.
+    line->setMaxLength(std::numeric_limits<int>::max());
+    return line;
+}
+
+void UrlEditDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                           const QModelIndex &index) const
+{
+    CellDelegate::updateEditorGeometry(editor, option, index);
+    // The frame needs more height than a row has: the editor grows evenly
+    // over the rows above and below rather than squeezing its text.
+    QRect rect = editor->geometry();
+    const int height = std::max(rect.height(), editor->sizeHint().height());
+    rect.setTop(option.rect.center().y() - height / 2);
+    rect.setHeight(height);
+    editor->setGeometry(rect);
+}
+
+// The view refreshes open editors whenever their row changes, and the
+// receive loop changes rows all the time: fill the editor only once, so
+// that what the user is typing stays.
+void UrlEditDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (editor->property(kFilled).toBool())
+        return;
+    CellDelegate::setEditorData(editor, index);
+    editor->setProperty(kFilled, true);
+}
+
+void UrlEditDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const
+{
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        view_->commitLabelEdit(index, line->text());
+}

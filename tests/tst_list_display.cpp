@@ -1,0 +1,325 @@
+// What the list shows beyond its texts: the progress bar in the Progress
+// cell, tool tips for cut texts, the current row kept in sight, and the
+// framed in-place editor that keeps whatever is typed or pasted.
+#include "platform/listview/cell_delegate.h"
+#include "support/window_fixture.h"
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QToolTip>
+#include <QtTest>
+#include <limits>
+
+namespace {
+enum class Bar { None, Running, Grey };
+
+// How much of the bar in a Progress cell is filled, read from its pixels
+// along a line above the number: the share of the cell's inner width whose
+// colour is the given one.
+double filledShare(const QImage &cell, const QColor &fill)
+{
+    const int y = 4;
+    const int left = 3, right = cell.width() - 4;
+    int filled = 0;
+    for (int x = left; x <= right; ++x) {
+        const QColor c = cell.pixelColor(x, y);
+        const int distance =
+            std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue());
+        if (distance < 70)
+            ++filled;
+    }
+    return double(filled) / double(right - left + 1);
+}
+
+QImage cellImage(ListView *list, int row, int column)
+{
+    const QRect rect = list->visualRect(list->model()->index(row, column));
+    return list->viewport()->grab(rect).toImage();
+}
+
+// Shows the tool tip that the user would get by resting the mouse on the
+// cell; the empty text when none shows.
+QString toolTipOver(ListView *list, int row, int column)
+{
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000))
+        return QStringLiteral("(an earlier tool tip stayed)");
+    const QPoint at = list->visualRect(list->model()->index(row, column)).center();
+    QHelpEvent event(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(list->viewport(), &event);
+    QTest::qWait(20);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+// The tool tip's text as the user reads it: markup rendered, line breaks
+// that only fit the tip on the screen taken out.
+QString readToolTip(const QString &tip, const QString &original)
+{
+    QString plain = tip;
+    if (Qt::mightBeRichText(tip)) {
+        QTextDocument document;
+        document.setHtml(tip);
+        plain = document.toPlainText();
+    }
+    if (!original.contains(QLatin1Char('\n')))
+        plain.remove(QLatin1Char('\n'));
+    return plain;
+}
+
+bool fullyVisible(ListView *list, const QModelIndex &index)
+{
+    const QRect row = list->visualRect(index);
+    return row.isValid() && list->viewport()->rect().contains(QRect(0, row.top(), 1, row.height()));
+}
+
+struct Shown {
+    WindowFixture f;
+    Shown()
+    {
+        f.window->show();
+        if (!QTest::qWaitForWindowExposed(f.window.get()))
+            qFatal("the window was not shown");
+    }
+};
+}
+
+Q_DECLARE_METATYPE(Bar)
+
+class ListDisplayTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void progressBar_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("progress");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<Bar>("bar");
+        QTest::addColumn<double>("share");
+        QTest::newRow("half of a known size, running") << "1000" << "500" << true << Bar::Running << 0.5;
+        QTest::newRow("nothing received yet") << "1000" << "0" << true << Bar::Running << 0.0;
+        QTest::newRow("complete") << "1000" << "1000" << false << Bar::Running << 1.0;
+        QTest::newRow("more than the size is full") << "1000" << "5000" << false << Bar::Running << 1.0;
+        QTest::newRow("ended short of the size: grey") << "1000" << "300" << false << Bar::Grey << 0.3;
+        QTest::newRow("unknown size: no bar") << "<unbekannt>" << "500" << true << Bar::None << 0.0;
+        QTest::newRow("size no number: no bar") << "-5" << "500" << false << Bar::None << 0.0;
+    }
+    void progressBar()
+    {
+        QFETCH(QString, size);
+        QFETCH(QString, progress);
+        QFETCH(bool, running);
+        QFETCH(Bar, bar);
+        QFETCH(double, share);
+        Shown shown;
+        WindowFixture &f = shown.f;
+        f.handlers().AddDownload("http://host/files/setup.exe");
+        const RowId row = f.row(1);
+        f.list->SetSubItem(row, ColSize, size);
+        f.list->SetSubItem(row, ColProgress, progress);
+        f.list->SetChecked(row, running);
+        f.list->SetGhosted(row, true);
+
+        const QImage cell = cellImage(f.list, 0, ColProgress);
+        const QPalette palette = f.list->palette();
+        const double blue = filledShare(cell, palette.color(QPalette::Active, QPalette::Highlight));
+        const double grey = filledShare(cell, palette.color(QPalette::Disabled, QPalette::Highlight));
+        const QString measured = QStringLiteral("highlight %1, grey %2").arg(blue).arg(grey);
+        switch (bar) {
+        case Bar::None:
+            QVERIFY2(blue < 0.05 && grey < 0.05, qPrintable(measured));
+            break;
+        case Bar::Running:
+            QVERIFY2(std::abs(blue - share) < 0.08 && grey < 0.05, qPrintable(measured));
+            break;
+        case Bar::Grey:
+            QVERIFY2(std::abs(grey - share) < 0.08 && blue < 0.05, qPrintable(measured));
+            break;
+        }
+
+        // Only painting: the program and a screen reader read the number.
+        const QModelIndex index = f.list->model()->index(0, ColProgress);
+        QCOMPARE(index.data().toString(), progress);
+        QCOMPARE(f.list->SubItem(row, ColProgress), progress);
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(f.list);
+        QVERIFY(list && list->tableInterface());
+        QAccessibleInterface *accessibleCell = list->tableInterface()->cellAt(0, ColProgress);
+        QVERIFY(accessibleCell);
+        QCOMPARE(accessibleCell->text(QAccessible::Name), progress);
+    }
+
+    void progressShare_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("progress");
+        QTest::addColumn<double>("share");  // -1: no bar
+        QTest::newRow("a quarter") << "4000" << "1000" << 0.25;
+        QTest::newRow("capped at full") << "10" << "11" << 1.0;
+        QTest::newRow("unknown size") << "<unbekannt>" << "10" << -1.0;
+        QTest::newRow("size zero") << "0" << "10" << -1.0;
+        QTest::newRow("negative size") << "-100" << "10" << -1.0;
+        QTest::newRow("progress no number") << "100" << "x" << -1.0;
+        QTest::newRow("beyond 32 bits") << "4294967296" << "2147483648" << 0.5;
+    }
+    void progressShare()
+    {
+        QFETCH(QString, size);
+        QFETCH(QString, progress);
+        QFETCH(double, share);
+        const std::optional<double> got = CellDelegate::progressShare(size, progress);
+        if (share < 0)
+            QVERIFY(!got);
+        else
+            QCOMPARE(got.value_or(-1), share);
+    }
+
+    void toolTipShowsACutText_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("tip");
+        const QString longUrl = "http://host/" + QString(300, 'a') + "/file.bin";
+        QTest::newRow("long status") << int(ColStatus)
+                                     << "Fehler bei Empfang: Datei „x.bin“: Kein Speicherplatz mehr auf dem Datenträger"
+                                     << true;
+        QTest::newRow("status that fits") << int(ColStatus) << "Fertig" << false;
+        QTest::newRow("long URL beside the check box") << int(ColURL) << longUrl << true;
+        QTest::newRow("URL that fits") << int(ColURL) << "http://h/a" << false;
+        QTest::newRow("several lines") << int(ColURL) << "http://a/x\nhttp://b/y" << true;
+        QTest::newRow("markup is shown as typed") << int(ColName) << "<b>fett</b> und noch viel mehr Text dahinter" << true;
+        QTest::newRow("unknown size fits") << int(ColSize) << "<unbekannt>" << false;
+        QTest::newRow("long status with blanks") << int(ColStatus) << QString("Wort ").repeated(60).trimmed() << true;
+    }
+    void toolTipShowsACutText()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        QFETCH(bool, tip);
+        Shown shown;
+        WindowFixture &f = shown.f;
+        f.handlers().AddDownload("http://h/a");
+        const RowId row = f.row(1);
+        if (column == ColURL)
+            f.list->SetText(row, text);
+        else
+            f.list->SetSubItem(row, column, text);
+        QCoreApplication::processEvents();
+
+        const QString shownTip = toolTipOver(f.list, 0, column);
+        if (!tip) {
+            QVERIFY2(shownTip.isEmpty(), qPrintable(shownTip));
+            return;
+        }
+        QVERIFY(!shownTip.isEmpty());
+        QCOMPARE(readToolTip(shownTip, text), text);
+        for (const QString &line : readToolTip(shownTip, QStringLiteral("\n")).split('\n'))
+            QVERIFY2(line.size() <= CellDelegate::kToolTipLineLength, qPrintable(line));
+    }
+
+    void currentRowStaysInSight_data()
+    {
+        QTest::addColumn<QString>("action");
+        // Opening the editor and making a new row current show the first
+        // column; rows that only move keep the view's sideways position.
+        QTest::addColumn<bool>("keepsSideways");
+        QTest::newRow("Neu and Enter: the new row moves to its sorted place") << "edit" << false;
+        QTest::newRow("another sort column") << "sort" << true;
+        QTest::newRow("rows above it removed") << "remove" << true;
+        QTest::newRow("a dropped row") << "drop" << false;
+    }
+    void currentRowStaysInSight()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, keepsSideways);
+        Shown shown;
+        WindowFixture &f = shown.f;
+        for (int i = 0; i < 200; ++i)
+            f.handlers().AddDownload(QStringLiteral("http://h/%1").arg(i, 3, 10, QLatin1Char('0')));
+        // Each row's Name is its number counted down, for sorting by it.
+        for (int i = 0; i < 200; ++i)
+            f.list->SetSubItem(f.row(i + 1), ColName, QStringLiteral("%1").arg(199 - i, 3, 10, QLatin1Char('0')));
+        f.list->SetSelectedItem(f.row(3));
+        f.list->scrollToTop();
+        QCoreApplication::processEvents();
+        QScrollBar *sideways = f.list->horizontalScrollBar();
+        sideways->setValue(sideways->maximum() / 2);
+
+        if (action == "edit") {
+            QTest::mouseClick(f.window->Add(), Qt::LeftButton);
+            QLineEdit *editor = f.list->findChild<QLineEdit *>();
+            QVERIFY(editor);
+            editor->setText("http://h/999");
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTRY_COMPARE(f.cell(f.list->Count(), ColURL), QString("http://h/999"));
+        } else if (action == "sort") {
+            f.handlers().columnClick(ColName + 1);
+        } else if (action == "remove") {
+            f.list->SetSelectedItem(f.row(100));
+            f.list->scrollTo(f.list->currentIndex());
+            QCoreApplication::processEvents();
+            sideways->setValue(sideways->maximum() / 2);
+            for (int i = 1; i <= 50; ++i)
+                f.list->SetSelected(f.row(i), true);
+            f.handlers().delClicked();
+        } else if (action == "drop") {
+            f.handlers().dropped(DropData::fromText("http://h/500"));
+        }
+        const QModelIndex current = f.list->currentIndex();
+        QVERIFY(current.isValid());
+        QTRY_VERIFY(fullyVisible(f.list, current));
+        if (keepsSideways)
+            QCOMPARE(sideways->value(), sideways->maximum() / 2);
+    }
+
+    // Rows that come and go elsewhere do not pull the view back to the
+    // current row when it has not moved.
+    void viewStaysWhereTheUserScrolledIt()
+    {
+        Shown shown;
+        WindowFixture &f = shown.f;
+        for (int i = 0; i < 200; ++i)
+            f.handlers().AddDownload(QStringLiteral("http://h/%1").arg(i, 3, 10, QLatin1Char('0')));
+        f.list->SetSelectedItem(f.row(1));
+        QCoreApplication::processEvents();
+        QScrollBar *scrollBar = f.list->verticalScrollBar();
+        scrollBar->setValue(scrollBar->maximum());
+        const int scrolled = scrollBar->value();
+        QVERIFY(scrolled > 0);
+        f.list->Add("http://h/999");  // sorts last, below the current row
+        f.list->Remove(f.list->Count());
+        QTest::qWait(20);
+        QCOMPARE(scrollBar->value(), scrolled);
+    }
+
+    void editorHasAFrameAndKeepsLongTexts()
+    {
+        Shown shown;
+        WindowFixture &f = shown.f;
+        QTest::mouseClick(f.window->Add(), Qt::LeftButton);
+        QLineEdit *editor = f.list->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->isVisible());
+        QVERIFY(editor->hasFrame());
+        QVERIFY(editor->height() >= editor->sizeHint().height());
+        QCOMPARE(editor->maxLength(), std::numeric_limits<int>::max());
+
+        const QString pasted = "http://host/" + QString(40000, 'p');
+        QGuiApplication::clipboard()->setText(pasted);
+        if (QGuiApplication::clipboard()->text() == pasted)
+            QTest::keySequence(editor, QKeySequence::Paste);
+        else
+            editor->insert(pasted);  // a platform without a clipboard
+        QCOMPARE(editor->text().size(), pasted.size());
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(f.cell(1, ColURL).size(), pasted.size());
+        QCOMPARE(f.cell(1, ColURL), pasted);
+        QCOMPARE(f.cell(1, ColName), QString(40000, 'p'));
+        QVERIFY(f.messages->shown.isEmpty());
+    }
+};
+
+QTEST_MAIN(ListDisplayTest)
+#include "tst_list_display.moc"
