@@ -18,18 +18,20 @@ namespace {
 enum class Bar { None, Running, Grey };
 
 // How much of the bar in a Progress cell is filled, read from its pixels
-// along a line above the number: the share of the cell's inner width whose
-// colour is the given one.
-double filledShare(const QImage &cell, const QColor &fill)
+// along a line above the number: the share of the cell's inner width in
+// the bar's colour, the highlight's blue or a grey clearly darker than the
+// empty part of the bar.
+double filledShare(const QImage &cell, Bar bar)
 {
     const int y = 4;
     const int left = 3, right = cell.width() - 4;
     int filled = 0;
     for (int x = left; x <= right; ++x) {
         const QColor c = cell.pixelColor(x, y);
-        const int distance =
-            std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue());
-        if (distance < 70)
+        const int spread = std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
+        const bool blue = c.blue() > c.red() + 60;
+        const bool grey = spread < 16 && c.value() > 100 && c.value() < 200;
+        if (bar == Bar::Running ? blue : grey)
             ++filled;
     }
     return double(filled) / double(right - left + 1);
@@ -124,9 +126,8 @@ private Q_SLOTS:
         f.list->SetGhosted(row, true);
 
         const QImage cell = cellImage(f.list, 0, ColProgress);
-        const QPalette palette = f.list->palette();
-        const double blue = filledShare(cell, palette.color(QPalette::Active, QPalette::Highlight));
-        const double grey = filledShare(cell, palette.color(QPalette::Disabled, QPalette::Highlight));
+        const double blue = filledShare(cell, Bar::Running);
+        const double grey = filledShare(cell, Bar::Grey);
         const QString measured = QStringLiteral("highlight %1, grey %2").arg(blue).arg(grey);
         switch (bar) {
         case Bar::None:
@@ -246,6 +247,8 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QScrollBar *sideways = f.list->horizontalScrollBar();
         sideways->setValue(sideways->maximum() / 2);
+        const int side = sideways->value();
+        QVERIFY(side > 0);
 
         if (action == "edit") {
             QTest::mouseClick(f.window->Add(), Qt::LeftButton);
@@ -260,7 +263,7 @@ private Q_SLOTS:
             f.list->SetSelectedItem(f.row(100));
             f.list->scrollTo(f.list->currentIndex());
             QCoreApplication::processEvents();
-            sideways->setValue(sideways->maximum() / 2);
+            sideways->setValue(side);
             for (int i = 1; i <= 50; ++i)
                 f.list->SetSelected(f.row(i), true);
             f.handlers().delClicked();
@@ -271,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(current.isValid());
         QTRY_VERIFY(fullyVisible(f.list, current));
         if (keepsSideways)
-            QCOMPARE(sideways->value(), sideways->maximum() / 2);
+            QCOMPARE(sideways->value(), side);
     }
 
     // Rows that come and go elsewhere do not pull the view back to the
