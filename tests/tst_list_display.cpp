@@ -78,6 +78,18 @@ bool fullyVisible(ListView *list, const QModelIndex &index)
     return row.isValid() && list->viewport()->rect().contains(QRect(0, row.top(), 1, row.height()));
 }
 
+// Collects what a widget is asked to draw.
+struct PaintRecorder : QObject {
+    explicit PaintRecorder(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+    QRegion region;
+};
+
 struct Shown {
     WindowFixture f;
     Shown()
@@ -150,6 +162,36 @@ private Q_SLOTS:
         QAccessibleInterface *accessibleCell = list->tableInterface()->cellAt(0, ColProgress);
         QVERIFY(accessibleCell);
         QCOMPARE(accessibleCell->text(QAccessible::Name), progress);
+    }
+
+    // The bar shows more than the number: a change of the row's size or of
+    // its check box alone has the number's cell drawn anew.
+    void barIsRedrawnWhenItsRowChanges_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("the size becomes known") << "size";
+        QTest::newRow("the download ends: the bar turns grey") << "untick";
+    }
+    void barIsRedrawnWhenItsRowChanges()
+    {
+        QFETCH(QString, change);
+        Shown shown;
+        WindowFixture &f = shown.f;
+        f.handlers().AddDownload("http://host/files/setup.exe");
+        const RowId row = f.row(1);
+        f.list->SetSubItem(row, ColProgress, "300");
+        f.list->SetChecked(row, true);
+        if (change == "untick")
+            f.list->SetSubItem(row, ColSize, "1000");
+        QTest::qWait(50);  // everything drawn
+
+        PaintRecorder painted(f.list->viewport());
+        if (change == "size")
+            f.list->SetSubItem(row, ColSize, "1000");
+        else
+            f.list->SetChecked(row, false);
+        const QRect cell = f.list->visualRect(f.list->model()->index(0, ColProgress));
+        QTRY_VERIFY(painted.region.contains(cell));
     }
 
     void progressShare_data()

@@ -53,6 +53,21 @@ void appendWrapped(QString &out, QStringView line)
 }
 }
 
+CellDelegate::CellDelegate(QAbstractItemView *view) : QStyledItemDelegate(view), view_(view)
+{
+    connect(view->model(), &QAbstractItemModel::dataChanged, this, &CellDelegate::redrawBars);
+}
+
+// The bar also shows the row's size and whether it runs: when those change
+// and the number does not, the view is told to draw the number's cell anew.
+void CellDelegate::redrawBars(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+{
+    if (topLeft.column() > ColSize || bottomRight.column() >= ColProgress)
+        return;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+        view_->update(topLeft.siblingAtRow(row).siblingAtColumn(ColProgress));
+}
+
 std::optional<double> CellDelegate::progressShare(const QString &size, const QString &progress)
 {
     const std::optional<qint64> total = plainDecimal(size);

@@ -10,7 +10,8 @@
 class CellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    // Draws the cells of `view`, whose model must be set.
+    explicit CellDelegate(QAbstractItemView *view);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -30,6 +31,9 @@ public:
     static constexpr int kToolTipLineLength = 100;
 
 private:
+    void redrawBars(const QModelIndex &topLeft, const QModelIndex &bottomRight);
     void paintProgress(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
                        double share) const;
+
+    QAbstractItemView *view_;
 };

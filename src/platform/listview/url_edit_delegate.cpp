@@ -10,7 +10,7 @@ namespace {
 constexpr const char *kFilled = "tobrinEditorFilled";
 }
 
-UrlEditDelegate::UrlEditDelegate(ListView *view) : CellDelegate(view), view_(view) {}
+UrlEditDelegate::UrlEditDelegate(ListView *view) : CellDelegate(view), list_(view) {}
 
 QWidget *UrlEditDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
 {
@@ -48,5 +48,5 @@ void UrlEditDelegate::setEditorData(QWidget *editor, const QModelIndex &index) c
 void UrlEditDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const
 {
     if (auto *line = qobject_cast<QLineEdit *>(editor))
-        view_->commitLabelEdit(index, line->text());
+        list_->commitLabelEdit(index, line->text());
 }

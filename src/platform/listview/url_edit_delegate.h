@@ -21,5 +21,5 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
 private:
-    ListView *view_;
+    ListView *list_;
 };
