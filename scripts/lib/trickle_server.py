@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""A small HTTP server on 127.0.0.1 for scripts/screenshot, so that the
+picture shows downloads in every state. It prints its port, then serves:
+
+  /done/NAME     the whole body at once
+  /broken/NAME   announces the body, sends part of it and closes
+  /slow/NAME     announces the body, sends part of it, then trickles the
+                 rest for minutes (a download in progress)
+"""
+import http.server
+import socketserver
+import sys
+import time
+
+BODY_SIZE = 4_000_000
+BROKEN_SHARE = 0.35
+SLOW_SHARE = 0.6
+TRICKLE_BYTES = 512
+TRICKLE_PAUSE = 1.0
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        kind = self.path.strip("/").split("/", 1)[0]
+        if kind not in ("done", "broken", "slow"):
+            self.send_error(404)
+            return
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(BODY_SIZE))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        try:
+            if kind == "done":
+                self.send_bytes(BODY_SIZE)
+            elif kind == "broken":
+                self.send_bytes(int(BODY_SIZE * BROKEN_SHARE))
+            else:
+                sent = int(BODY_SIZE * SLOW_SHARE)
+                self.send_bytes(sent)
+                while sent < BODY_SIZE:
+                    time.sleep(TRICKLE_PAUSE)
+                    self.send_bytes(TRICKLE_BYTES)
+                    sent += TRICKLE_BYTES
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+        self.close_connection = True
+
+    def send_bytes(self, count):
+        block = b"\0" * 65536
+        while count > 0:
+            piece = min(count, len(block))
+            self.wfile.write(block[:piece])
+            count -= piece
+        self.wfile.flush()
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+
+
+def main():
+    server = Server(("127.0.0.1", 0), Handler)
+    print(server.server_address[1], flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+    sys.exit(0)
+
+
+if __name__ == "__main__":
+    main()
