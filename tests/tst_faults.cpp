@@ -191,11 +191,13 @@ int runClosingChild(int argc, char *argv[], const QString &url)
 int runLimitedChild(int argc, char *argv[], const QString &url)
 {
     QApplication app(argc, argv);
-    Varkel window;
+    // The component is linked into this test program; loading the module
+    // beside it would put a second copy of it into the process.
+    Varkel window(std::make_unique<CurlTransfer>());
     window.listHandlers().AddDownload(url);
     ListView *list = window.List();
     const RowId row = list->Item(1);
-    list->rows().setData(list->rows().index(0, ColURL), Qt::Checked, Qt::CheckStateRole);
+    clickCheckBox(*list, row, true);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
         if (!window.Inet1().Tag().isEmpty() || list->Checked(row))
