@@ -17,7 +17,11 @@ bool BodyBuffer::write(const char *data, qsizetype size)
 {
     std::unique_lock lock(mutex_);
     while (size > 0) {
-        room_.wait(lock, [this] { return size_ < capacity_ || end_ != End::Open; });
+        if (size_ == capacity_) {
+            writerWaiting_ = true;
+            room_.wait(lock, [this] { return capacity_ - size_ >= resumeRoom() || end_ != End::Open; });
+            writerWaiting_ = false;
+        }
         if (end_ != End::Open)
             return false;
         const qsizetype tail = (head_ + size_) % capacity_;
@@ -64,8 +68,10 @@ BodyBuffer::Taken BodyBuffer::take(qsizetype maxBytes)
     head_ = (head_ + n) % capacity_;
     size_ -= n;
     const End end = end_;
+    const bool wakeWriter = writerWaiting_ && capacity_ - size_ >= resumeRoom();
     lock.unlock();
-    room_.notify_one();
+    if (wakeWriter)
+        room_.notify_one();
     if (end == End::Aborted)
         return {{}, End::Aborted};
     return {std::move(bytes), end};

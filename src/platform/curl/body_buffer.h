@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -8,9 +9,9 @@
 
 // The response body on its way from the transfer thread to the window
 // thread: a fixed ring, so memory stays the same however large the body is.
-// The writer waits while the ring is full; the reader never waits here but is
-// told, through wakeReader, when bytes or the end arrive after it found the
-// ring empty.
+// A writer that fills the ring waits until a quarter of it is free again;
+// the reader never waits here but is told, through wakeReader, when bytes or
+// the end arrive after it found the ring empty.
 class BodyBuffer {
 public:
     enum class End {
@@ -45,6 +46,10 @@ public:
 
 private:
     void wakeReaderIfWaiting(std::unique_lock<std::mutex> &lock);
+    // A writer that found the ring full goes on once this much is free, not
+    // for every block the reader takes: a thread woken per block costs more
+    // than the copy it makes.
+    qsizetype resumeRoom() const { return std::max<qsizetype>(1, capacity_ / 4); }
 
     const std::function<void()> wakeReader_;
     const qsizetype capacity_;
@@ -55,4 +60,5 @@ private:
     qsizetype size_ = 0;
     End end_ = End::Open;
     bool readerWaiting_ = false;
+    bool writerWaiting_ = false;
 };
