@@ -110,34 +110,12 @@ bool HttpFixture::Request::hasHeader(const QByteArray &name) const
                        [&name](const auto &field) { return field.first.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
-HttpFixture::HttpFixture() : body_(patternBytes(kDefaultBodySize))
+HttpFixture::HttpFixture()
+    : body_(patternBytes(kDefaultBodySize)), listener_([this](int fd) { serveConnection(fd); })
 {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
-        ::listen(listenFd_, 16) != 0 ||
-        ::getsockname(listenFd_, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-        throw std::runtime_error("test server: cannot listen on 127.0.0.1");
-    port_ = ntohs(address.sin_port);
-    acceptor_ = std::thread([this] { acceptLoop(); });
 }
 
-HttpFixture::~HttpFixture()
-{
-    stopping_ = true;
-    acceptor_.join();
-    {
-        std::lock_guard lock(mutex_);
-        for (const int fd : openFds_)
-            ::shutdown(fd, SHUT_RDWR);  // ends any send or wait at once
-    }
-    for (std::thread &connection : connections_)
-        connection.join();
-    ::close(listenFd_);
-}
+HttpFixture::~HttpFixture() = default;
 
 QString HttpFixture::path(Serve serve)
 {
@@ -149,12 +127,12 @@ QString HttpFixture::path(Serve serve)
 
 QString HttpFixture::url(Serve serve) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path(serve));
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(listener_.port()).arg(path(serve));
 }
 
 QString HttpFixture::url(const QString &path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path);
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(listener_.port()).arg(path);
 }
 
 QString HttpFixture::addRawAnswer(const QByteArray &answer)
@@ -237,26 +215,11 @@ quint16 HttpFixture::unusedPort()
     return ntohs(address.sin_port);
 }
 
-void HttpFixture::acceptLoop()
-{
-    while (!stopping_) {
-        pollfd listening{listenFd_, POLLIN, 0};
-        if (::poll(&listening, 1, kPollStepMs) <= 0)
-            continue;
-        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            continue;
-        std::lock_guard lock(mutex_);
-        openFds_.push_back(fd);
-        connections_.emplace_back([this, fd] { serveConnection(fd); });
-    }
-}
-
 void HttpFixture::serveConnection(int fd)
 {
     QByteArray received;
     qsizetype end = -1;
-    while (end < 0 && received.size() < kMaxRequestHead && !stopping_) {
+    while (end < 0 && received.size() < kMaxRequestHead && !listener_.stopping()) {
         pollfd client{fd, POLLIN, 0};
         if (::poll(&client, 1, kPollStepMs) <= 0)
             continue;
@@ -290,16 +253,13 @@ void HttpFixture::serveConnection(int fd)
         }
         respond(fd, request);
     }
-    std::lock_guard lock(mutex_);
-    std::erase(openFds_, fd);
-    ::close(fd);
 }
 
 // Waits until the client closes the connection or the server stops. False
 // when the server is stopping.
 bool HttpFixture::waitUntilStopped(int fd)
 {
-    while (!stopping_) {
+    while (!listener_.stopping()) {
         pollfd client{fd, POLLIN, 0};
         if (::poll(&client, 1, kPollStepMs) > 0) {
             char buffer[4096];
@@ -316,7 +276,7 @@ void HttpFixture::closeGracefully(int fd)
 {
     ::shutdown(fd, SHUT_WR);
     const auto deadline = std::chrono::steady_clock::now() + kLingerForPeer;
-    while (!stopping_ && std::chrono::steady_clock::now() < deadline) {
+    while (!listener_.stopping() && std::chrono::steady_clock::now() < deadline) {
         pollfd client{fd, POLLIN, 0};
         if (::poll(&client, 1, kPollStepMs) > 0) {
             char buffer[4096];
@@ -442,7 +402,7 @@ void HttpFixture::respond(int fd, const Request &request)
     case Serve::Slow:
         if (!sendAll(fd, head("HTTP/1.1 200 OK", lengthField(all.size()))))
             return;
-        for (qsizetype at = 0; at < all.size() && !stopping_; at += kSlowPiece) {
+        for (qsizetype at = 0; at < all.size() && !listener_.stopping(); at += kSlowPiece) {
             if (!sendAll(fd, QByteArrayView(all).sliced(at, std::min(kSlowPiece, all.size() - at))))
                 return;
             pollfd client{fd, POLLIN, 0};
@@ -469,14 +429,14 @@ void HttpFixture::respond(int fd, const Request &request)
     case Serve::EndlessHeaderLines: {
         bool open = sendAll(fd, "HTTP/1.1 200 OK\r\n");
         const QByteArray line = "X-Filler: " + QByteArray(100, 'a') + "\r\n";
-        for (qsizetype sent = 0; open && !stopping_ && sent < kEndlessLimit; sent += line.size())
+        for (qsizetype sent = 0; open && !listener_.stopping() && sent < kEndlessLimit; sent += line.size())
             open = sendAll(fd, line);
         return;
     }
     case Serve::EndlessHeaderLine: {
         bool open = sendAll(fd, "HTTP/1.1 200 OK\r\nX-Endless: ");
         const QByteArray piece(4096, 'a');
-        for (qsizetype sent = 0; open && !stopping_ && sent < kEndlessLimit; sent += piece.size())
+        for (qsizetype sent = 0; open && !listener_.stopping() && sent < kEndlessLimit; sent += piece.size())
             open = sendAll(fd, piece);
         return;
     }
@@ -492,7 +452,7 @@ void HttpFixture::sendEndless(int fd)
 {
     QByteArray pending = head("HTTP/1.1 200 OK", "Content-Type: application/octet-stream\r\n");
     qsizetype sentTotal = 0;
-    while (!stopping_ && sentTotal < kEndlessSafetyLimit) {
+    while (!listener_.stopping() && sentTotal < kEndlessSafetyLimit) {
         pollfd client{fd, POLLOUT, 0};
         if (::poll(&client, 1, kPollStepMs) <= 0)
             continue;

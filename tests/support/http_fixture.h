@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/loopback_listener.h"
+
 #include <QByteArray>
 #include <QString>
 #include <atomic>
@@ -65,7 +67,7 @@ public:
     HttpFixture(const HttpFixture &) = delete;
     HttpFixture &operator=(const HttpFixture &) = delete;
 
-    quint16 port() const { return port_; }
+    quint16 port() const { return listener_.port(); }
     QString url(Serve serve) const;
     static QString path(Serve serve);
     QString url(const QString &path) const;
@@ -89,23 +91,17 @@ public:
     static quint16 unusedPort();
 
 private:
-    void acceptLoop();
     void serveConnection(int fd);
     void respond(int fd, const Request &request);
     bool waitUntilStopped(int fd);
     void closeGracefully(int fd);
     void sendEndless(int fd);
 
-    int listenFd_ = -1;
-    quint16 port_ = 0;
-    std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
     QByteArray body_;
     qsizetype pauseAfter_ = kStallPrefix;
     std::chrono::milliseconds pause_{1000};
     std::vector<Request> requests_;
     std::vector<QByteArray> rawAnswers_;  // served under /raw/<index>
-    std::vector<int> openFds_;
-    std::vector<std::thread> connections_;
-    std::thread acceptor_;
+    LoopbackListener listener_;  // last: its threads use the members above
 };

@@ -1,15 +1,9 @@
 #include "support/raw_reply_server.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
-#include <netinet/in.h>
-#include <poll.h>
-#include <stdexcept>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
-constexpr int kPollStepMs = 50;
 constexpr qsizetype kMaxRequestHead = 64 * 1024;
 
 // Reads the request's head, so that the client has sent it before the reply.
@@ -40,40 +34,14 @@ void sendAll(int fd, QByteArrayView bytes)
 }
 }
 
-RawReplyServer::RawReplyServer(QByteArray reply) : reply_(std::move(reply))
+RawReplyServer::RawReplyServer(QByteArray reply)
+    : reply_(std::move(reply)), listener_([this](int fd) { serve(fd); })
 {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || ::listen(listenFd_, 16) != 0
-        || ::getsockname(listenFd_, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-        throw std::runtime_error("RawReplyServer: cannot listen on 127.0.0.1");
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { serve(); });
 }
 
-RawReplyServer::~RawReplyServer()
+void RawReplyServer::serve(int fd)
 {
-    stopping_ = true;
-    thread_.join();
-    ::close(listenFd_);
-}
-
-void RawReplyServer::serve()
-{
-    while (!stopping_) {
-        pollfd waiting{listenFd_, POLLIN, 0};
-        if (::poll(&waiting, 1, kPollStepMs) <= 0)
-            continue;
-        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            continue;
-        readRequestHead(fd);
-        sendAll(fd, reply_);
-        ::shutdown(fd, SHUT_WR);
-        ::close(fd);
-    }
+    readRequestHead(fd);
+    sendAll(fd, reply_);
+    ::shutdown(fd, SHUT_WR);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "support/loopback_listener.h"
+
 #include <QByteArray>
-#include <atomic>
-#include <thread>
 
 // A server on 127.0.0.1 that answers every connection with the same bytes,
 // sent as they are, and then closes it, whatever was asked: a proxy that
@@ -11,18 +11,14 @@
 class RawReplyServer {
 public:
     explicit RawReplyServer(QByteArray reply);
-    ~RawReplyServer();
     RawReplyServer(const RawReplyServer &) = delete;
     RawReplyServer &operator=(const RawReplyServer &) = delete;
 
-    quint16 port() const { return port_; }
+    quint16 port() const { return listener_.port(); }
 
 private:
-    void serve();
+    void serve(int fd);
 
     const QByteArray reply_;
-    int listenFd_ = -1;
-    quint16 port_ = 0;
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
+    LoopbackListener listener_;  // last: its threads use the reply
 };

@@ -2,20 +2,15 @@
 
 #include <QList>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
-#include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
-constexpr int kPollStepMs = 50;
 constexpr qsizetype kMaxRequestHead = 64 * 1024;
 constexpr long kValidSeconds = 24 * 60 * 60;
 constexpr timeval kSocketTimeout{10, 0};  // a silent client does not hold the server
@@ -88,37 +83,15 @@ TlsFixture::TlsFixture() : tls_(std::make_unique<Tls>())
     require(tls_->context && SSL_CTX_use_certificate(tls_->context.get(), certificate.get()) == 1 &&
                 SSL_CTX_use_PrivateKey(tls_->context.get(), key.get()) == 1,
             "no context");
-
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    require(listenFd_ >= 0 && ::bind(listenFd_, reinterpret_cast<sockaddr *>(&address), length) == 0 &&
-                ::listen(listenFd_, 16) == 0 &&
-                ::getsockname(listenFd_, reinterpret_cast<sockaddr *>(&address), &length) == 0,
-            "cannot listen on 127.0.0.1");
-    port_ = ntohs(address.sin_port);
-    acceptor_ = std::thread([this] { acceptLoop(); });
+    // Only now, with the certificate in place, is anything accepted.
+    listener_ = std::make_unique<LoopbackListener>([this](int fd) { serveConnection(fd); });
 }
 
-TlsFixture::~TlsFixture()
-{
-    stopping_ = true;
-    acceptor_.join();
-    {
-        std::lock_guard lock(mutex_);
-        for (const int fd : openFds_)
-            ::shutdown(fd, SHUT_RDWR);
-    }
-    for (std::thread &connection : connections_)
-        connection.join();
-    ::close(listenFd_);
-}
+TlsFixture::~TlsFixture() = default;
 
 QString TlsFixture::url(const QString &path) const
 {
-    return QStringLiteral("https://127.0.0.1:%1%2").arg(port_).arg(path);
+    return QStringLiteral("https://127.0.0.1:%1%2").arg(listener_->port()).arg(path);
 }
 
 QString TlsFixture::addRawAnswer(const QByteArray &answer)
@@ -128,25 +101,10 @@ QString TlsFixture::addRawAnswer(const QByteArray &answer)
     return QStringLiteral("/raw/%1").arg(rawAnswers_.size() - 1);
 }
 
-void TlsFixture::acceptLoop()
-{
-    while (!stopping_) {
-        pollfd listening{listenFd_, POLLIN, 0};
-        if (::poll(&listening, 1, kPollStepMs) <= 0)
-            continue;
-        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            continue;
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &kSocketTimeout, sizeof kSocketTimeout);
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &kSocketTimeout, sizeof kSocketTimeout);
-        std::lock_guard lock(mutex_);
-        openFds_.push_back(fd);
-        connections_.emplace_back([this, fd] { serveConnection(fd); });
-    }
-}
-
 void TlsFixture::serveConnection(int fd)
 {
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &kSocketTimeout, sizeof kSocketTimeout);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &kSocketTimeout, sizeof kSocketTimeout);
     const Connection ssl(SSL_new(tls_->context.get()));
     if (ssl && SSL_set_fd(ssl.get(), fd) == 1 && SSL_accept(ssl.get()) == 1) {
         QByteArray received;
@@ -176,7 +134,4 @@ void TlsFixture::serveConnection(int fd)
         }
     }
     ERR_clear_error();
-    std::lock_guard lock(mutex_);
-    std::erase(openFds_, fd);
-    ::close(fd);
 }

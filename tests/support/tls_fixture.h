@@ -1,11 +1,11 @@
 #pragma once
 
+#include "support/loopback_listener.h"
+
 #include <QByteArray>
 #include <QString>
-#include <atomic>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 // An HTTPS server on 127.0.0.1 that sends raw answers, for tests of what a
@@ -28,17 +28,11 @@ public:
 
 private:
     struct Tls;
-    void acceptLoop();
     void serveConnection(int fd);
 
     std::unique_ptr<Tls> tls_;
     QByteArray certificatePem_;
-    int listenFd_ = -1;
-    quint16 port_ = 0;
-    std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
     std::vector<QByteArray> rawAnswers_;  // served under /raw/<index>
-    std::vector<int> openFds_;
-    std::vector<std::thread> connections_;
-    std::thread acceptor_;
+    std::unique_ptr<LoopbackListener> listener_;  // last: its threads use the members above
 };
