@@ -108,7 +108,7 @@ void Transfers::receive(RowId row, Ticket ticket)
 
     file_.open(list_.SubItem(row, ColName));
     // Waits for the file's writer keep the window alive.
-    const auto runEvents = [this, ticket] {
+    const OutputFile::EventWait runEvents = [this, ticket] {
         yield_.waitForEvents();
         return mayGoOn(ticket);
     };
