@@ -152,7 +152,9 @@ private:
             writing_ = false;
             if (error && !error_)
                 setError(error);
-            if (spare_.size() < kMostSpare)
+            // Kept for refilling only while the writer keeps up: a writer
+            // behind already holds its queue's worth of memory.
+            if (spare_.size() < kMostSpare && queue_.empty())
                 spare_.push_back(std::move(block));
             if (waiting_) {
                 // Ends an event-loop wait on the main thread.
@@ -167,7 +169,7 @@ private:
     QAbstractEventDispatcher *const waker_;
     mutable std::mutex mutex_;
     std::condition_variable work_;
-    static constexpr size_t kMostSpare = 2;
+    static constexpr size_t kMostSpare = 1;
     std::deque<QByteArray> queue_;
     std::vector<QByteArray> spare_;
     std::optional<int> error_;
