@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <cerrno>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,6 +42,27 @@ Failure notAFile(const QString &name, mode_t mode)
                          : S_ISCHR(mode) || S_ISBLK(mode) ? QStringLiteral("ein Gerät")
                                                           : QStringLiteral("etwas anderes");
     return fileFailure(name, QStringLiteral("Der Name bezeichnet keine gewöhnliche Datei, sondern %1").arg(kind));
+}
+
+// Taking away a name that is a file's last link frees the file's blocks,
+// which takes the file system most of a second for a gigabyte (measured on
+// ext4), and the window would wait for it. A descriptor held across the
+// removal keeps the blocks; closing it on a thread of its own frees them
+// there. -1 when the file cannot be opened (it is then removed as usual).
+int holdOpen(const QByteArray &path)
+{
+    return ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+}
+
+void releaseInBackground(int fd)
+{
+    if (fd < 0)
+        return;
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error &) {
+        ::close(fd);  // no thread to spare: the window waits this once
+    }
 }
 
 // The hidden name for the n-th try; a name too long to take the additions
@@ -120,17 +143,24 @@ void OutputTarget::putInPlace()
 {
     if (!replacement_)
         return;
+    const int old = holdOpen(path_);
     if (::rename(replacement_->constData(), path_.constData()) != 0) {
         const int error = errno;
+        if (old >= 0)
+            ::close(old);  // still linked: nothing to free
         discard();
         throw fileFailure(name_, error);
     }
+    releaseInBackground(old);
     replacement_.reset();
 }
 
 void OutputTarget::discard() noexcept
 {
-    if (replacement_)
+    if (replacement_) {
+        const int partial = holdOpen(*replacement_);
         ::unlink(replacement_->constData());
+        releaseInBackground(partial);
+    }
     replacement_.reset();
 }
