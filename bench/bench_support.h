@@ -136,7 +136,9 @@ private:
 }  // namespace bench
 
 #include <QStringList>
+#include <QTextStream>
 #include <algorithm>
+#include <functional>
 #include <random>
 
 namespace bench {
@@ -158,6 +160,40 @@ inline QStringList listUrls(int count)
 inline QString listProgress(int i)
 {
     return QString::number((quint64(i) * 2654435761u) % 100000000u);
+}
+
+// Seconds that a list step takes until the window has caught up with it.
+inline double timedStep(const std::function<void()> &step)
+{
+    QElapsedTimer clock;
+    clock.start();
+    step();
+    settle();
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+// What a list program measured, printed as the one line scripts/bench reads:
+//   result program=… rows=… add_s=… sort_progress_s=… sort_url_s=…
+//          remove_s=… bytes_per_row=… left=… bridge=…
+struct ListFigures {
+    int rows = 0;
+    double add = 0, sortProgress = 0, sortUrl = 0, remove = 0;
+    qint64 rssGrowthKib = 0;  // while the rows were added
+    int left = 0;             // rows still there after the removal
+};
+
+inline void printListResult(const char *program, const ListFigures &figures)
+{
+    QTextStream out(stdout);
+    out << "result program=" << program << " rows=" << figures.rows
+        << " add_s=" << QString::number(figures.add, 'f', 6)
+        << " sort_progress_s=" << QString::number(figures.sortProgress, 'f', 6)
+        << " sort_url_s=" << QString::number(figures.sortUrl, 'f', 6)
+        << " remove_s=" << QString::number(figures.remove, 'f', 6)
+        << " bytes_per_row=" << figures.rssGrowthKib * 1024 / figures.rows
+        << " left=" << figures.left
+        << " bridge=" << (bridgeOn() ? 1 : 0) << '\n';
+    out.flush();
 }
 
 }  // namespace bench

@@ -4,9 +4,8 @@
 // removed with the `Del` button's handler. Each step is timed up to the
 // moment the window has caught up (events processed, repainted).
 //
-// Prints one line for scripts/bench, the same as bench/plain_list prints:
-//   result program=tobrin rows=… add_s=… sort_progress_s=… sort_url_s=…
-//          remove_s=… bytes_per_row=… left=… bridge=…
+// Prints one line for scripts/bench, the same as bench/plain_list prints
+// (bench::printListResult).
 #include "bench_support.h"
 #include "list/list_handlers.h"
 #include "platform/listview/list_view.h"
@@ -14,21 +13,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QElapsedTimer>
 #include <QHeaderView>
-#include <QTextStream>
-#include <functional>
-
-namespace {
-double timed(const std::function<void()> &step)
-{
-    QElapsedTimer clock;
-    clock.start();
-    step();
-    bench::settle();
-    return double(clock.nsecsElapsed()) / 1e9;
-}
-}
 
 int main(int argc, char *argv[])
 {
@@ -54,7 +39,7 @@ int main(int argc, char *argv[])
     bench::settle();
 
     const qint64 rssBefore = bench::statusKib("VmRSS");
-    const double add = timed([&] {
+    const double add = bench::timedStep([&] {
         for (const QString &url : urls)
             handlers.AddDownload(url);
     });
@@ -65,22 +50,13 @@ int main(int argc, char *argv[])
         list.SetSubItem(list.Item(position), ColProgress, bench::listProgress(position));
     bench::settle();
 
-    const double sortProgress = timed([&] { Q_EMIT list.header()->sectionClicked(ColProgress); });
-    const double sortUrl = timed([&] { Q_EMIT list.header()->sectionClicked(ColURL); });
-    const double remove = timed([&] {
+    const double sortProgress = bench::timedStep([&] { Q_EMIT list.header()->sectionClicked(ColProgress); });
+    const double sortUrl = bench::timedStep([&] { Q_EMIT list.header()->sectionClicked(ColURL); });
+    const double remove = bench::timedStep([&] {
         list.selectAll();
         handlers.delClicked();
     });
 
-    QTextStream out(stdout);
-    out << "result program=tobrin rows=" << rows
-        << " add_s=" << QString::number(add, 'f', 6)
-        << " sort_progress_s=" << QString::number(sortProgress, 'f', 6)
-        << " sort_url_s=" << QString::number(sortUrl, 'f', 6)
-        << " remove_s=" << QString::number(remove, 'f', 6)
-        << " bytes_per_row=" << (rssAfter - rssBefore) * 1024 / rows
-        << " left=" << list.Count()
-        << " bridge=" << (bench::bridgeOn() ? 1 : 0) << '\n';
-    out.flush();
+    bench::printListResult("tobrin", {rows, add, sortProgress, sortUrl, remove, rssAfter - rssBefore, list.Count()});
     return 0;
 }

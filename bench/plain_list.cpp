@@ -9,25 +9,13 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTextStream>
 #include <QTreeWidget>
-#include <functional>
 
 namespace {
 constexpr int kColumns = 7;
-
-double timed(const std::function<void()> &step)
-{
-    QElapsedTimer clock;
-    clock.start();
-    step();
-    bench::settle();
-    return double(clock.nsecsElapsed()) / 1e9;
-}
 
 class PlainWindow : public QWidget {
 public:
@@ -95,7 +83,7 @@ int main(int argc, char *argv[])
     bench::settle();
 
     const qint64 rssBefore = bench::statusKib("VmRSS");
-    const double add = timed([&] {
+    const double add = bench::timedStep([&] {
         for (const QString &url : urls)
             window.addRow(url);
     });
@@ -106,22 +94,14 @@ int main(int argc, char *argv[])
         tree.topLevelItem(i)->setText(4, bench::listProgress(i + 1));
     bench::settle();
 
-    const double sortProgress = timed([&] { tree.sortByColumn(4, Qt::AscendingOrder); });
-    const double sortUrl = timed([&] { tree.sortByColumn(0, Qt::AscendingOrder); });
-    const double remove = timed([&] {
+    const double sortProgress = bench::timedStep([&] { tree.sortByColumn(4, Qt::AscendingOrder); });
+    const double sortUrl = bench::timedStep([&] { tree.sortByColumn(0, Qt::AscendingOrder); });
+    const double remove = bench::timedStep([&] {
         tree.selectAll();
         qDeleteAll(tree.selectedItems());
     });
 
-    QTextStream out(stdout);
-    out << "result program=plain rows=" << rows
-        << " add_s=" << QString::number(add, 'f', 6)
-        << " sort_progress_s=" << QString::number(sortProgress, 'f', 6)
-        << " sort_url_s=" << QString::number(sortUrl, 'f', 6)
-        << " remove_s=" << QString::number(remove, 'f', 6)
-        << " bytes_per_row=" << (rssAfter - rssBefore) * 1024 / rows
-        << " left=" << tree.topLevelItemCount()
-        << " bridge=" << (bench::bridgeOn() ? 1 : 0) << '\n';
-    out.flush();
+    bench::printListResult("plain", {rows, add, sortProgress, sortUrl, remove, rssAfter - rssBefore,
+                                     tree.topLevelItemCount()});
     return 0;
 }

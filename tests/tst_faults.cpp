@@ -165,6 +165,37 @@ qint64 monotonicMs()
     return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// Starts this test program again, in `workDir`, as a child that runs the
+// program for `url` in the mode that `modeVariable` names (see main). The
+// child starts as a shell starts a program: every signal at its default and
+// none blocked, so that a signal the test process handles or ignores cannot
+// hide a fault. `fileSizeLimit` puts it under such a limit (ulimit -f).
+void startChild(QProcess &child, const char *modeVariable, const QString &url, const QString &workDir,
+                std::optional<rlim_t> fileSizeLimit = std::nullopt)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(modeVariable), url);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    child.setWorkingDirectory(workDir);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.setChildProcessModifier([fileSizeLimit] {
+        // Only calls that are safe between fork and exec.
+        if (fileSizeLimit) {
+            const rlimit limit{*fileSizeLimit, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+        for (int signal = 1; signal < NSIG; ++signal)
+            ::sigaction(signal, &byDefault, nullptr);  // fails harmlessly for SIGKILL and SIGSTOP
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    });
+    child.start(QCoreApplication::applicationFilePath(), {});
+}
+
 // The program as it runs for the user, in a child process: the window with
 // the real component, one row ticked for the given URL, and the window
 // closed from a timer once the download has stalled.
@@ -344,24 +375,7 @@ private Q_SLOTS:
 #endif
         FaultDir dir;
         QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        const QString url = server_->url(Serve::Endless);
-        environment.insert(QString::fromLatin1(kLimitedChildUrl), url);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        child.setProcessEnvironment(environment);
-        child.setWorkingDirectory(dir.path());
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.setChildProcessModifier([] {
-            const rlimit limit{kChildFileLimit, RLIM_INFINITY};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            struct sigaction byDefault {};
-            byDefault.sa_handler = SIG_DFL;
-            ::sigaction(SIGXFSZ, &byDefault, nullptr);
-            sigset_t none;
-            sigemptyset(&none);
-            ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        });
-        child.start(QCoreApplication::applicationFilePath(), {});
+        startChild(child, kLimitedChildUrl, server_->url(Serve::Endless), dir.path(), kChildFileLimit);
         QVERIFY(child.waitForStarted());
         const bool ended = child.waitForFinished(kWaitMs);
         if (!ended)
@@ -553,14 +567,9 @@ private Q_SLOTS:
 #endif
         FaultDir dir;
         QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kChildUrl), url);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         qint64 finishedAt = -1;  // on the monotonic clock that the child reports on too
         connect(&child, &QProcess::finished, this, [&finishedAt] { finishedAt = monotonicMs(); });
-        child.start(QCoreApplication::applicationFilePath(), {});
+        startChild(child, kChildUrl, url, dir.path());
         QVERIFY(child.waitForStarted());
         QVERIFY(QTest::qWaitFor([&] { return child.canReadLine() || child.state() == QProcess::NotRunning; }, kWaitMs));
         const QList<QByteArray> line = child.readLine().trimmed().split(' ');

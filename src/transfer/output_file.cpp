@@ -1,28 +1,21 @@
 #include "transfer/output_file.h"
 
-#include "base/failure.h"
-#include "base/os_errors.h"
+#include "base/thread_signals.h"
+#include "transfer/file_failure.h"
 
 #include <QAbstractEventDispatcher>
 #include <QScopeGuard>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <csignal>
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <pthread.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-Failure fileFailure(const QString &name, int error)
-{
-    return Failure(QStringLiteral("Datei „%1“: %2").arg(name, describeOsError(error)));
-}
-
 // Writes all of `bytes`; 0 or the errno of the failure.
 int writeAll(int fd, const QByteArray &bytes)
 {
@@ -39,17 +32,6 @@ int writeAll(int fd, const QByteArray &bytes)
         left -= size_t(written);
     }
     return 0;
-}
-
-// A write past the file-size limit (ulimit -f) raises SIGXFSZ on the writing
-// thread, which would end the program; blocked, it leaves the write failing
-// with EFBIG, which is reported like any other.
-void blockFileSizeSignal()
-{
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGXFSZ);
-    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
 }
 }
 
@@ -134,7 +116,9 @@ private:
 
     void run()
     {
-        blockFileSizeSignal();
+        // A write past the file-size limit (ulimit -f) raises SIGXFSZ; the
+        // write then fails with EFBIG instead.
+        blockSignalOnThisThread(SIGXFSZ);
         std::unique_lock lock(mutex_);
         for (;;) {
             work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });

@@ -1,7 +1,6 @@
 #include "transfer/output_target.h"
 
-#include "base/failure.h"
-#include "base/os_errors.h"
+#include "transfer/file_failure.h"
 
 #include <QFile>
 #include <cerrno>
@@ -18,16 +17,6 @@ namespace {
 constexpr int kOpenFlags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
 constexpr int kMaxReplacementTries = 100;
 const QString kIncompleteSuffix = QStringLiteral(".unvollständig");
-
-Failure fileFailure(const QString &name, const QString &cause)
-{
-    return Failure(QStringLiteral("Datei „%1“: %2").arg(name, cause));
-}
-
-Failure fileFailure(const QString &name, int error)
-{
-    return fileFailure(name, describeOsError(error));
-}
 
 // Why something that is not a regular file is not written to.
 Failure notAFile(const QString &name, mode_t mode)

@@ -3,14 +3,13 @@
 // final response's head and its body.
 #include "platform/curl/curl_request.h"
 
+#include "base/thread_signals.h"
 #include "platform/curl/curl_handles.h"
 #include "platform/curl/request_facts.h"
 #include "platform/curl/final_response.h"
 #include "platform/curl/transfer_errors.h"
 #include "transfer/internet_transfer.h"
 
-#include <csignal>
-#include <pthread.h>
 #include <sys/socket.h>
 
 namespace {
@@ -423,20 +422,11 @@ int Request::progress(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t
         return request.job_.aborted() || request.stalled() ? 1 : 0;
     });
 }
-
-// A write to a connection that the server has closed raises SIGPIPE on the
-// writing thread; blocked here, it cannot end the program.
-void blockBrokenPipeSignal()
-{
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
-}
 }
 
 void runCurlRequest(CurlJob &job, RequestObserver &observer)
 {
-    blockBrokenPipeSignal();
+    // A write to a connection that the server has closed raises SIGPIPE.
+    blockSignalOnThisThread(SIGPIPE);
     Request(job, observer).run();
 }
