@@ -90,13 +90,14 @@ Qt::ItemFlags RowModel::flags(const QModelIndex &index) const
 
 RowId RowModel::append(const QString &text)
 {
-    auto row = std::make_unique<Row>(Row{nextId_++, {}, false, false});
-    row->cells[ColURL] = text;
-    const RowId id = row->id;
-    const int position = sorted_ ? sortedInsertPosition(*row, -1) : int(rows_.size());
+    const RowId id = nextId_++;
+    Row &row = byId_.try_emplace(id).first->second;
+    row.id = id;
+    row.cells[ColURL] = text;
+    const int position = sorted_ ? sortedInsertPosition(row, -1) : int(rows_.size());
+    row.position = position;
     beginInsertRows({}, position, position);
-    rows_.insert(rows_.begin() + position, std::move(row));
-    positions_.insert(id, position);
+    rows_.insert(rows_.begin() + position, &row);
     moved(position);
     endInsertRows();
     Q_EMIT positionsChanged();
@@ -108,9 +109,14 @@ void RowModel::removeRun(int row, int count)
     if (count <= 0)
         return;
     beginRemoveRows({}, row, row + count - 1);
-    for (int i = row; i < row + count; ++i)
-        positions_.remove(rows_[size_t(i)]->id);
-    rows_.erase(rows_.begin() + row, rows_.begin() + row + count);
+    const auto first = rows_.begin() + row, last = first + count;
+    std::vector<RowId> ids;
+    ids.reserve(size_t(count));
+    for (auto i = first; i != last; ++i)
+        ids.push_back((*i)->id);
+    rows_.erase(first, last);
+    for (const RowId id : ids)
+        byId_.erase(id);
     moved(row);
     endRemoveRows();
     Q_EMIT positionsChanged();
@@ -121,18 +127,17 @@ int RowModel::rowOf(RowId id) const
     const auto holds = [this, id](int row) { return row >= 0 && row < int(rows_.size()) && rows_[size_t(row)]->id == id; };
     if (holds(lastLookup_))
         return lastLookup_;
-    auto found = positions_.constFind(id);
-    if (found == positions_.constEnd())
+    const auto found = byId_.find(id);
+    if (found == byId_.end())
         return -1;
-    int row = *found;
-    if (row >= validBelow_ && !holds(row)) {
+    const Row &row = found->second;
+    if (row.position >= validBelow_ && !holds(row.position)) {
         for (int i = validBelow_; i < int(rows_.size()); ++i)
-            positions_.insert(rows_[size_t(i)]->id, i);
+            rows_[size_t(i)]->position = i;
         validBelow_ = int(rows_.size());
-        row = positions_.value(id, -1);
     }
-    lastLookup_ = row;
-    return row;
+    lastLookup_ = row.position;
+    return row.position;
 }
 
 // Rows from `first` on have changed position.
@@ -225,9 +230,11 @@ void RowModel::keepInOrder(int row)
     if (target == row)
         return;
     beginMoveRows({}, row, row, {}, target < row ? target : target + 1);
-    std::unique_ptr<Row> moving = std::move(rows_[size_t(row)]);
-    rows_.erase(rows_.begin() + row);
-    rows_.insert(rows_.begin() + target, std::move(moving));
+    const auto from = rows_.begin() + row, to = rows_.begin() + target;
+    if (target < row)
+        std::rotate(to, from, from + 1);
+    else
+        std::rotate(from, from + 1, to + 1);
     moved(std::min(row, target));
     endMoveRows();
     Q_EMIT positionsChanged();
@@ -244,9 +251,7 @@ void RowModel::resort()
     for (const QModelIndex &index : before)
         oldIds.push_back(idAt(index.row()));
 
-    std::stable_sort(rows_.begin(), rows_.end(), [this](const std::unique_ptr<Row> &a, const std::unique_ptr<Row> &b) {
-        return sortsBefore(*a, *b);
-    });
+    std::stable_sort(rows_.begin(), rows_.end(), [this](const Row *a, const Row *b) { return sortsBefore(*a, *b); });
     moved(0);
 
     QModelIndexList after;

@@ -4,11 +4,10 @@
 #include "base/row_id.h"
 
 #include <QAbstractTableModel>
-#include <QHash>
 #include <QString>
 #include <array>
 #include <functional>
-#include <memory>
+#include <unordered_map>
 #include <vector>
 
 // The rows of the download list in display order. Cell texts are stored here
@@ -70,6 +69,8 @@ private:
         std::array<QString, kColumnCount> cells;
         bool checked = false;
         bool ghosted = false;
+        // Where the row is shown; see validBelow_.
+        mutable int position = 0;
     };
 
     bool sortsBefore(const Row &a, const Row &b) const;
@@ -85,16 +86,18 @@ private:
         Qt::Alignment alignment = Qt::AlignLeft;
     };
 
-    // Rows are held by pointer so that inserting, removing and moving rows
-    // shifts pointers, not cells.
-    std::vector<std::unique_ptr<Row>> rows_;
+    // The rows, found by id; a node each, so a row stays where it is in
+    // memory while others come and go.
+    std::unordered_map<RowId, Row> byId_;
+    // The same rows in display order. Plain pointers, so that inserting,
+    // removing and moving a row shifts this array in one move of memory.
+    std::vector<Row *> rows_;
     std::array<Header, kColumnCount> headers_;
-    // Every row's position, correct below validBelow_ and renewed from there
-    // when a row beyond it is asked about, so that adding or removing a row
-    // costs nothing here. The last answer is checked first: the receive loop
-    // asks about the same row every kilobyte, the removal walk about the row
-    // it has just reached by position.
-    mutable QHash<RowId, int> positions_;
+    // Each row's cached position is correct below validBelow_ and renewed
+    // from there when a row beyond it is asked about, so that adding or
+    // removing a row costs nothing here. The last answer is checked first:
+    // the receive loop asks about the same row every kilobyte, the removal
+    // walk about the row it has just reached by position.
     mutable int validBelow_ = 0;
     mutable int lastLookup_ = -1;
     RowId nextId_ = 1;
