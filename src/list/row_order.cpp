@@ -4,6 +4,7 @@
 #include "base/columns.h"
 
 #include <QCollator>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -32,6 +33,27 @@ const QCollator &textCollator()
     }();
     return collator;
 }
+
+// Without a language (the C locale) the collator compares character by
+// character, ignoring case, so a common beginning cannot decide the order
+// and is skipped; list cells share long ones ("http://host/files/..."),
+// over which that comparison is slow. With a language, rules such as
+// numeric mode look across it, so there the whole texts are compared.
+int compareTexts(const QString &a, const QString &b)
+{
+    static const bool byCharacter = textCollator().locale().language() == QLocale::C;
+    if (!byCharacter)
+        return textCollator().compare(a, b);
+    const qsizetype shorter = std::min(a.size(), b.size());
+    const QChar *x = a.constData(), *y = b.constData();
+    qsizetype common = 0;
+    while (common < shorter && x[common] == y[common])
+        ++common;
+    // A character made of two halves is compared whole.
+    if (common > 0 && x[common - 1].isHighSurrogate())
+        --common;
+    return textCollator().compare(QStringView(a).sliced(common), QStringView(b).sliced(common));
+}
 }
 
 int compareCells(const QString &a, const QString &b, int column)
@@ -44,5 +66,5 @@ int compareCells(const QString &a, const QString &b, int column)
             return x ? 1 : -1;
         // Neither is a number: fall through to the text order.
     }
-    return textCollator().compare(a, b);
+    return compareTexts(a, b);
 }
