@@ -1,22 +1,85 @@
 #include "transfer/event_yield.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <algorithm>
+#include <utility>
 
-EventYield::EventYield(std::chrono::microseconds interval) : interval_(interval)
+// Notes the user's input anywhere in the application, as it is delivered.
+class EventYield::InputWatch : public QObject {
+public:
+    InputWatch()
+    {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            app->installEventFilter(this);
+    }
+
+    // Whether input arrived since the last call.
+    bool take() { return std::exchange(seen_, false); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+            seen_ = true;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool seen_ = false;
+};
+
+EventYield::EventYield(std::chrono::microseconds interval) : input_(std::make_unique<InputWatch>())
 {
     sinceLast_.start();
+    spellClock_.start();
+    setInterval(interval);
+}
+
+EventYield::~EventYield() = default;
+
+void EventYield::setInterval(std::chrono::microseconds interval)
+{
+    interval_ = interval;
+    currentIntervalNs_ = std::chrono::nanoseconds(interval).count();
+    spellEndsNs_ = 0;
 }
 
 void EventYield::operator()()
 {
-    if (interval_.count() > 0 && sinceLast_.nsecsElapsed() < interval_.count() * 1000)
+    if (currentIntervalNs_ > 0 && sinceLast_.nsecsElapsed() < currentIntervalNs_)
         return;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    sinceLast_.restart();
+    turned();
 }
 
 void EventYield::waitForEvents()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    turned();
+}
+
+// After each turn: input seen in it, or in any other turn since the last,
+// starts a spell of quick turns; the spell's end brings the interval back.
+void EventYield::turned()
+{
     sinceLast_.restart();
+    const qint64 programNs = std::chrono::nanoseconds(interval_).count();
+    const qint64 quickNs = std::min(programNs, qint64(std::chrono::nanoseconds(kInputInterval).count()));
+    if (input_->take()) {
+        spellEndsNs_ = spellClock_.nsecsElapsed() + std::chrono::nanoseconds(kInputSpell).count();
+        currentIntervalNs_ = quickNs;
+    } else if (currentIntervalNs_ != programNs && spellClock_.nsecsElapsed() >= spellEndsNs_) {
+        currentIntervalNs_ = programNs;
+    }
 }
