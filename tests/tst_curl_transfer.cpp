@@ -765,7 +765,8 @@ private Q_SLOTS:
         buffer.write("ab", 2);
         buffer.write("cd", 2);
         QCOMPARE(wakes, 1);
-        QCOMPARE(buffer.take(10).bytes, QByteArray("abcd"));
+        QCOMPARE(buffer.take(10).bytes, QByteArray("ab"));  // a block at a time
+        QCOMPARE(buffer.take(10).bytes, QByteArray("cd"));
         buffer.write("e", 1);
         QCOMPARE(wakes, 1);  // nobody was waiting
         QCOMPARE(buffer.take(10).bytes, QByteArray("e"));

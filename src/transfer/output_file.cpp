@@ -1,9 +1,11 @@
 #include "transfer/output_file.h"
 
+#include "base/shared_bytes.h"
 #include "base/thread_signals.h"
 #include "transfer/file_failure.h"
 
 #include <QAbstractEventDispatcher>
+#include <array>
 #include <QScopeGuard>
 #include <atomic>
 #include <cerrno>
@@ -12,24 +14,43 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <sys/uio.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
-// Writes all of `bytes`; 0 or the errno of the failure.
-int writeAll(int fd, const QByteArray &bytes)
+// Writes all of `pieces`, in order; 0 or the errno of the failure.
+int writeAll(int fd, const std::vector<QByteArray> &pieces)
 {
-    const char *data = bytes.constData();
-    size_t left = size_t(bytes.size());
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
+    size_t next = 0;      // the first piece not wholly written
+    qsizetype done = 0;  // bytes of it already written
+    while (next < pieces.size()) {
+        std::array<iovec, 64> iov;
+        size_t count = 0;
+        for (size_t i = next; i < pieces.size() && count < iov.size(); ++i, ++count) {
+            const qsizetype skip = i == next ? done : 0;
+            iov[count].iov_base = const_cast<char *>(pieces[i].constData() + skip);
+            iov[count].iov_len = size_t(pieces[i].size() - skip);
+        }
+        ssize_t written = ::writev(fd, iov.data(), int(count));
         if (written < 0) {
             if (errno == EINTR)
                 continue;
             return errno;
         }
-        data += written;
-        left -= size_t(written);
+        while (written > 0) {
+            const qsizetype left = pieces[next].size() - done;
+            if (written < left) {
+                done += qsizetype(written);
+                break;
+            }
+            written -= ssize_t(left);
+            ++next;
+            done = 0;
+        }
+        while (next < pieces.size() && pieces[next].isEmpty())
+            ++next;
     }
     return 0;
 }
@@ -44,24 +65,12 @@ public:
 
     ~Writer() { finish(); }
 
-    void push(QByteArray block)
+    void push(std::vector<QByteArray> block)
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(block));
         queued_.store(int(queue_.size()), std::memory_order_release);
         work_.notify_one();
-    }
-
-    // A written block to fill again, or an empty one: a fresh megabyte
-    // would have to be paged in anew for every block.
-    QByteArray takeSpare()
-    {
-        std::lock_guard lock(mutex_);
-        if (spare_.empty())
-            return {};
-        QByteArray block = std::move(spare_.back());
-        spare_.pop_back();
-        return block;
     }
 
     // Asked once a chunk: no lock unless there is something to tell.
@@ -124,22 +133,18 @@ private:
             work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
             if (queue_.empty())
                 return;
-            QByteArray block = std::move(queue_.front());
+            std::vector<QByteArray> block = std::move(queue_.front());
             queue_.pop_front();
             queued_.store(int(queue_.size()), std::memory_order_release);
             const bool failed = error_.has_value();
             writing_ = true;
             lock.unlock();
             const int error = failed ? 0 : writeAll(fd_, block);
-            block.resize(0);  // keeps its storage
+            block.clear();  // lets go of the storage outside the lock
             lock.lock();
             writing_ = false;
             if (error && !error_)
                 setError(error);
-            // Kept for refilling only while the writer keeps up: a writer
-            // behind already holds its queue's worth of memory.
-            if (spare_.size() < kMostSpare && queue_.empty())
-                spare_.push_back(std::move(block));
             if (waiting_) {
                 // Ends an event-loop wait on the main thread.
                 waiting_ = false;
@@ -153,9 +158,7 @@ private:
     QAbstractEventDispatcher *const waker_;
     mutable std::mutex mutex_;
     std::condition_variable work_;
-    static constexpr size_t kMostSpare = 1;
-    std::deque<QByteArray> queue_;
-    std::vector<QByteArray> spare_;
+    std::deque<std::vector<QByteArray>> queue_;
     std::optional<int> error_;
     std::atomic<bool> failed_ = false;  // error_ is set
     std::atomic<int> queued_ = 0;       // queue_.size()
@@ -191,10 +194,19 @@ void OutputFile::write(const QByteArray &bytes)
         throw Failure(QStringLiteral("Es ist keine Ausgabedatei geöffnet"));
     if (const std::optional<int> error = writer_->error())
         throw fileFailure(name_, *error);
-    if (block_.capacity() < kBlockSize)
-        block_.reserve(kBlockSize);  // one allocation per block, not one per doubling
-    block_.append(bytes);
-    if (block_.size() >= kBlockSize)
+    if (bytes.isEmpty())
+        return;
+    // The bytes are kept as they are, not copied: a chunk that goes on where
+    // the last one ended, in the same storage, only lengthens it.
+    QByteArray piece = bytes;
+    if (piece.data_ptr().d_ptr() == nullptr)
+        piece = QByteArray(bytes.constData(), bytes.size());  // raw data stays the caller's
+    if (!block_.empty() && SharedBytes::continues(block_.back(), piece))
+        SharedBytes::extend(block_.back(), piece);
+    else
+        block_.push_back(std::move(piece));
+    blockSize_ += bytes.size();
+    if (blockSize_ >= kBlockSize)
         handOver();
 }
 
@@ -224,7 +236,6 @@ int OutputFile::finishWriting()
 {
     handOverTimer_.stop();
     handOver();
-    block_ = QByteArray();
     const int error = writer_->finish();
     writer_.reset();
     return error;
@@ -237,10 +248,10 @@ bool OutputFile::isOpen() const
 
 void OutputFile::handOver()
 {
-    if (!writer_ || block_.isEmpty())
+    if (!writer_ || block_.empty())
         return;
-    writer_->push(std::move(block_));
-    block_ = writer_->takeSpare();
+    writer_->push(std::exchange(block_, {}));
+    blockSize_ = 0;
 }
 
 void OutputFile::waitForRoom(const EventWait &wait)

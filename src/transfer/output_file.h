@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The single output-file slot: at most one file open at a time, named by a
 // plain file name in the working directory. close() is the verified end of
@@ -16,8 +17,8 @@
 // new one; closeQuietly() ends otherwise, and leaves such a file as it was
 // (OutputTarget says where the body is written).
 //
-// Writes are collected into large blocks that a writer thread of the slot
-// hands to the operating system, so a disk that stalls (the kernel
+// Writes are collected, without copying them, into large blocks that a
+// writer thread of the slot hands to the operating system, so a disk that stalls (the kernel
 // throttles writers when too much is waiting for the disk) never holds up
 // the window. A failure of the writer surfaces at the next write or at
 // close. What has been collected goes to the writer at least every
@@ -68,6 +69,7 @@ private:
     std::optional<OutputTarget> target_;
     std::unique_ptr<Writer> writer_;
     QString name_;
-    QByteArray block_;
+    std::vector<QByteArray> block_;  // what is collected, in pieces that share the chunks' storage
+    qsizetype blockSize_ = 0;
     QTimer handOverTimer_;
 };

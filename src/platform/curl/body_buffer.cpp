@@ -1,18 +1,14 @@
 #include "platform/curl/body_buffer.h"
 
-#include <algorithm>
-#include <cstring>
+#include "base/shared_bytes.h"
 
 BodyBuffer::BodyBuffer(std::function<void()> wakeReader, qsizetype capacity)
-    : wakeReader_(std::move(wakeReader)),
-      capacity_(capacity),
-      ring_(std::make_unique_for_overwrite<char[]>(size_t(capacity)))
+    : wakeReader_(std::move(wakeReader)), capacity_(capacity)
 {
 }
 
-// There is one writer and one reader: the bytes between head and tail are
-// the reader's, the room after the tail the writer's, so each copies
-// outside the lock and only moves the boundary under it.
+// A block is made and filled outside the lock; only handing it over, and
+// the count of waiting bytes, are under it.
 bool BodyBuffer::write(const char *data, qsizetype size)
 {
     std::unique_lock lock(mutex_);
@@ -24,13 +20,13 @@ bool BodyBuffer::write(const char *data, qsizetype size)
         }
         if (end_ != End::Open)
             return false;
-        const qsizetype tail = (head_ + size_) % capacity_;
-        const qsizetype n = std::min({size, capacity_ - size_, capacity_ - tail});
+        const qsizetype n = std::min(size, capacity_ - size_);
         lock.unlock();
-        std::memcpy(ring_.get() + tail, data, size_t(n));
+        QByteArray block(data, n);
         lock.lock();
         if (end_ == End::Aborted)
             return false;
+        blocks_.push_back(std::move(block));
         size_ += n;
         data += n;
         size -= n;
@@ -57,23 +53,26 @@ BodyBuffer::Taken BodyBuffer::take(qsizetype maxBytes)
         readerWaiting_ = end_ == End::Open;
         return {{}, end_};
     }
-    const qsizetype n = std::min(maxBytes, size_);
-    const qsizetype head = head_;
-    lock.unlock();
-    QByteArray bytes(n, Qt::Uninitialized);
-    const qsizetype first = std::min(n, capacity_ - head);
-    std::memcpy(bytes.data(), ring_.get() + head, size_t(first));
-    std::memcpy(bytes.data() + first, ring_.get(), size_t(n - first));
-    lock.lock();
-    head_ = (head_ + n) % capacity_;
+    QByteArray &front = blocks_.front();
+    const qsizetype n = std::min(maxBytes, front.size() - frontTaken_);
+    QByteArray bytes;
+    if (frontTaken_ == 0 && n == front.size()) {
+        bytes = std::move(front);
+        blocks_.pop_front();
+    } else {
+        bytes = SharedBytes::slice(front, frontTaken_, n);
+        frontTaken_ += n;
+        if (frontTaken_ == front.size()) {
+            blocks_.pop_front();
+            frontTaken_ = 0;
+        }
+    }
     size_ -= n;
     const End end = end_;
     const bool wakeWriter = writerWaiting_ && capacity_ - size_ >= resumeRoom();
     lock.unlock();
     if (wakeWriter)
         room_.notify_one();
-    if (end == End::Aborted)
-        return {{}, End::Aborted};
     return {std::move(bytes), end};
 }
 

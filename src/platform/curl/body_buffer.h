@@ -3,15 +3,17 @@
 #include <QByteArray>
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <functional>
-#include <memory>
 #include <mutex>
 
 // The response body on its way from the transfer thread to the window
-// thread: a fixed ring, so memory stays the same however large the body is.
-// A writer that fills the ring waits until a quarter of it is free again;
+// thread. Each write is copied once, into a block of its own, which the
+// reader then takes as it is: the window thread copies no body bytes. At
+// most `capacity` bytes wait, so memory stays the same however large the
+// body is. A writer that finds it full waits until a quarter is free again;
 // the reader never waits here but is told, through wakeReader, when bytes or
-// the end arrive after it found the ring empty.
+// the end arrive after it found the buffer empty.
 class BodyBuffer {
 public:
     enum class End {
@@ -36,9 +38,9 @@ public:
     // Writer: no more bytes come; what is buffered can still be taken.
     void finish(End end);
 
-    // Reader: up to maxBytes of the oldest bytes. With nothing buffered it
-    // gives the end state, and while that is Open the reader is woken once
-    // something changes.
+    // Reader: up to maxBytes of the oldest bytes, from one block and sharing
+    // its storage. With nothing buffered it gives the end state, and while
+    // that is Open the reader is woken once something changes.
     Taken take(qsizetype maxBytes);
 
     // Any thread: wakes a waiting writer and makes every later call fail.
@@ -46,18 +48,18 @@ public:
 
 private:
     void wakeReaderIfWaiting(std::unique_lock<std::mutex> &lock);
-    // A writer that found the ring full goes on once this much is free, not
-    // for every block the reader takes: a thread woken per block costs more
-    // than the copy it makes.
+    // A writer that found the buffer full goes on once this much is free,
+    // not for every block the reader takes: a thread woken per block costs
+    // more than the copy it makes.
     qsizetype resumeRoom() const { return std::max<qsizetype>(1, capacity_ / 4); }
 
     const std::function<void()> wakeReader_;
     const qsizetype capacity_;
-    const std::unique_ptr<char[]> ring_;
     std::mutex mutex_;
     std::condition_variable room_;
-    qsizetype head_ = 0;  // position of the oldest byte
-    qsizetype size_ = 0;
+    std::deque<QByteArray> blocks_;  // oldest first
+    qsizetype frontTaken_ = 0;       // bytes of the oldest block already taken
+    qsizetype size_ = 0;             // bytes waiting, in all blocks
     End end_ = End::Open;
     bool readerWaiting_ = false;
     bool writerWaiting_ = false;

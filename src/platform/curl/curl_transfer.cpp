@@ -3,6 +3,7 @@
 #include "platform/curl/curl_transfer.h"
 
 #include "base/failure.h"
+#include "base/shared_bytes.h"
 #include "platform/curl/curl_handles.h"
 #include "platform/curl/curl_job.h"
 #include "platform/curl/curl_request.h"
@@ -26,17 +27,6 @@ constexpr qsizetype kBlockSize = 64 * 1024;
 // The exit code with which a wake ends GetChunk's local event loop; any other
 // end of that loop is the application quitting.
 constexpr int kWakeCode = 0x7b5e;
-
-// `n` bytes of `whole` from `pos` on, sharing its storage rather than
-// copying it: a chunk is handed out every kilobyte. The slice keeps the
-// storage alive and, like any shared QByteArray, copies before it changes.
-QByteArray sharedSlice(QByteArray &whole, qsizetype pos, qsizetype n)
-{
-    QByteArray::DataPointer slice = whole.data_ptr();
-    slice.ptr += pos;
-    slice.size = n;
-    return QByteArray(std::move(slice));
-}
 
 // One GetChunk waiting for the body, in a local event loop.
 struct BodyWait {
@@ -315,7 +305,7 @@ QByteArray CurlTransfer::State::chunk(int maxBytes)
             throw Failure(TransferErrors::cancelled());
         if (blockPos < block.size()) {
             const qsizetype n = std::min(qsizetype(maxBytes), block.size() - blockPos);
-            QByteArray bytes = sharedSlice(block, blockPos, n);
+            QByteArray bytes = SharedBytes::slice(block, blockPos, n);  // a chunk every kilobyte: no copy
             blockPos += n;
             return bytes;
         }
