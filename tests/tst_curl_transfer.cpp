@@ -776,6 +776,27 @@ private Q_SLOTS:
         QCOMPARE(buffer.take(10).end, BodyBuffer::End::Complete);
     }
 
+    // Blocks are filled again for later bytes, but never while anybody
+    // (a chunk, the output file) still holds them.
+    void bodyBufferRefillsOnlyBlocksNobodyHolds()
+    {
+        BodyBuffer buffer([] {}, 1 << 20);
+        std::vector<QByteArray> held;
+        for (int i = 0; i < 40; ++i) {
+            const QByteArray sent = patternBytes(1000 + i, i);
+            QVERIFY(buffer.write(sent.constData(), sent.size()));
+            held.push_back(buffer.take(1 << 20).bytes);
+        }
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(held[size_t(i)] == patternBytes(1000 + i, i));
+        const char *const released = held.front().constData();
+        held.clear();
+        QVERIFY(buffer.write("new", 3));
+        const QByteArray again = buffer.take(10).bytes;
+        QCOMPARE(again, QByteArray("new"));
+        QCOMPARE(again.constData(), released);  // its storage came back
+    }
+
     void abortingTheBodyBufferFreesAWaitingWriter()
     {
         BodyBuffer buffer([] {}, 10);

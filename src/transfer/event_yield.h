@@ -23,7 +23,7 @@ public:
     static constexpr std::chrono::microseconds kProgramInterval{2000};
     // How long after input the turns come quickly, and how often then.
     static constexpr std::chrono::milliseconds kInputSpell{100};
-    static constexpr std::chrono::microseconds kInputInterval{100};
+    static constexpr std::chrono::microseconds kInputInterval{0};
 
     explicit EventYield(std::chrono::microseconds interval = std::chrono::microseconds(0));
     ~EventYield();

@@ -2,6 +2,8 @@
 
 #include "base/shared_bytes.h"
 
+#include <cstring>
+
 BodyBuffer::BodyBuffer(std::function<void()> wakeReader, qsizetype capacity)
     : wakeReader_(std::move(wakeReader)), capacity_(capacity)
 {
@@ -20,9 +22,9 @@ bool BodyBuffer::write(const char *data, qsizetype size)
         }
         if (end_ != End::Open)
             return false;
-        const qsizetype n = std::min(size, capacity_ - size_);
+        const qsizetype n = std::min({size, capacity_ - size_, kBlockSize});
         lock.unlock();
-        QByteArray block(data, n);
+        QByteArray block = filledBlock(data, n);
         lock.lock();
         if (end_ == End::Aborted)
             return false;
@@ -33,6 +35,32 @@ bool BodyBuffer::write(const char *data, qsizetype size)
         wakeReaderIfWaiting(lock);
     }
     return true;
+}
+
+// A pooled block that only the pool holds any more, refilled, or a new one.
+QByteArray BodyBuffer::filledBlock(const char *data, qsizetype size)
+{
+    // The pool grows only while all its blocks are in use, so it holds what
+    // is under way at most: the buffer's bytes, and what the output file has
+    // not written yet. The bound is for a reader that holds blocks back.
+    constexpr size_t kMostPooled = size_t((qsizetype(16) << 20) / kBlockSize);
+    for (size_t tried = 0; tried < pool_.size(); ++tried) {
+        QByteArray &block = pool_[(poolNext_ + tried) % pool_.size()];
+        // Acquire: the last holder's reads of the bytes come before this
+        // thread writes them again.
+        if (block.data_ptr().d_ptr()->ref_.loadAcquire() != 1)
+            continue;
+        poolNext_ = (poolNext_ + tried + 1) % pool_.size();
+        block.resize(size);  // within its storage: nothing is copied or allocated
+        std::memcpy(block.data(), data, size_t(size));
+        return block;
+    }
+    QByteArray block(kBlockSize, Qt::Uninitialized);
+    block.resize(size);
+    std::memcpy(block.data(), data, size_t(size));
+    if (pool_.size() < kMostPooled)
+        pool_.push_back(block);
+    return block;
 }
 
 void BodyBuffer::finish(End end)

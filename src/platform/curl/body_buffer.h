@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 // The response body on its way from the transfer thread to the window
 // thread. Each write is copied once, into a block of its own, which the
@@ -28,6 +29,8 @@ public:
     };
 
     static constexpr qsizetype kDefaultCapacity = qsizetype(4) << 20;
+    // The largest block, and the size in which blocks are kept for reuse.
+    static constexpr qsizetype kBlockSize = qsizetype(64) << 10;
 
     // wakeReader is called on the writer's thread, never under the lock.
     explicit BodyBuffer(std::function<void()> wakeReader, qsizetype capacity = kDefaultCapacity);
@@ -48,6 +51,7 @@ public:
 
 private:
     void wakeReaderIfWaiting(std::unique_lock<std::mutex> &lock);
+    QByteArray filledBlock(const char *data, qsizetype size);
     // A writer that found the buffer full goes on once this much is free,
     // not for every block the reader takes: a thread woken per block costs
     // more than the copy it makes.
@@ -63,4 +67,10 @@ private:
     End end_ = End::Open;
     bool readerWaiting_ = false;
     bool writerWaiting_ = false;
+    // The writer's own: blocks it fills again once nobody else holds them
+    // (the output file lets go of them on its writer thread). A block freed
+    // there would go back to the allocator, which returns its pages to the
+    // system and faults them in anew for the next one.
+    std::vector<QByteArray> pool_;
+    size_t poolNext_ = 0;  // blocks come back in about the order they went
 };

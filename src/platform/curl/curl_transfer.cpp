@@ -21,9 +21,6 @@
 #include <vector>
 
 namespace {
-// The window side takes the body from the shared buffer in blocks this large
-// and serves GetChunk from its own copy, so the lock is taken seldom.
-constexpr qsizetype kBlockSize = 64 * 1024;
 // The exit code with which a wake ends GetChunk's local event loop; any other
 // end of that loop is the application quitting.
 constexpr int kWakeCode = 0x7b5e;
@@ -309,7 +306,7 @@ QByteArray CurlTransfer::State::chunk(int maxBytes)
             blockPos += n;
             return bytes;
         }
-        BodyBuffer::Taken taken = job->body.take(kBlockSize);
+        BodyBuffer::Taken taken = job->body.take(BodyBuffer::kBlockSize);  // a whole block
         if (!taken.bytes.isEmpty()) {
             block = std::move(taken.bytes);
             blockPos = 0;
