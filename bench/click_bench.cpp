@@ -76,7 +76,9 @@ private:
     {
         Display *display = XOpenDisplay(nullptr);
         std::mt19937 random(4711);
-        std::uniform_int_distribution<int> pauseMs(20, 80);
+        // Longer than the quick spell that input starts in the receive loop, so
+        // that each click finds the loop as a first click would.
+        std::uniform_int_distribution<int> pauseMs(150, 400);
         std::unique_lock lock(mutex_);
         for (;;) {
             wake_.wait(lock, [this] { return stopping_ || requested_; });
