@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QtTest>
 
 class RowModelTest : public QObject {
@@ -108,6 +109,45 @@ private Q_SLOTS:
         model.removeAt(0);
         QCOMPARE(model.rowOf(a), -1);
         QCOMPARE(model.rowOf(b), 0);
+    }
+
+    // A cell that is rewritten all the time (Progress, every kilobyte) is
+    // told to the view a few times a second, always with its last text; a
+    // change of any other cell (Status saying "Fertig") is told at the next
+    // turn of the event loop all the same.
+    void aCellRewrittenAllTheTimeIsToldSeldomOthersAtOnce()
+    {
+        RowModel model;
+        const RowId id = model.append(QStringLiteral("http://h/f"));
+        const int row = model.rowOf(id);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        const auto toldOf = [&](int column) {
+            return std::count_if(changed.begin(), changed.end(), [&](const QList<QVariant> &args) {
+                const QModelIndex from = args[0].toModelIndex(), to = args[1].toModelIndex();
+                return from.row() == row && from.column() <= column && column <= to.column();
+            });
+        };
+        model.setCell(row, ColProgress, QStringLiteral("1024"));
+        QCoreApplication::processEvents();
+        QCOMPARE(toldOf(ColProgress), 1);
+
+        QElapsedTimer running;
+        running.start();
+        qint64 bytes = 1024;
+        while (running.elapsed() < 200) {
+            bytes += 1024;
+            model.setCell(row, ColProgress, QString::number(bytes));
+            QCoreApplication::processEvents();
+        }
+        QVERIFY2(toldOf(ColProgress) >= 3 && toldOf(ColProgress) <= 20, qPrintable(QString::number(toldOf(ColProgress))));
+
+        changed.clear();
+        model.setCell(row, ColProgress, QString::number(bytes += 1024));
+        model.setCell(row, ColStatus, QStringLiteral("Fertig"));
+        QCoreApplication::processEvents();
+        QCOMPARE(toldOf(ColStatus), 1);
+        QTRY_COMPARE(toldOf(ColProgress), 1);  // the last text, once more
+        QCOMPARE(model.cell(row, ColProgress), QString::number(bytes));
     }
 };
 

@@ -10,6 +10,9 @@ RowModel::RowModel(QObject *parent)
     : QAbstractTableModel(parent),
       compare_([](const QString &a, const QString &b, int) { return a.compare(b); })
 {
+    flushTimer_.setSingleShot(true);
+    connect(&flushTimer_, &QTimer::timeout, this, &RowModel::flushDirty);
+    sinceTold_.start();
 }
 
 int RowModel::rowCount(const QModelIndex &parent) const
@@ -270,19 +273,25 @@ void RowModel::markDirty(int row, int firstColumn, int lastColumn)
     const DirtySpan span{row, firstColumn, lastColumn};
     if (dirty_.size() <= kMostSpans && std::find(dirty_.begin(), dirty_.end(), span) == dirty_.end())
         dirty_.push_back(span);
-    if (!flushScheduled_) {
-        flushScheduled_ = true;
-        QTimer::singleShot(0, this, &RowModel::flushDirty);
-    }
+    if (flush_ == Flush::Soon)
+        return;
+    const bool again = std::find(told_.begin(), told_.end(), span) != told_.end();
+    if (again && flush_ == Flush::Later)
+        return;
+    flush_ = again ? Flush::Later : Flush::Soon;
+    const qint64 wait = again ? kMostOftenTold.count() - sinceTold_.elapsed() : 0;
+    flushTimer_.start(std::chrono::milliseconds(std::max<qint64>(0, wait)));
 }
 
 void RowModel::flushDirty()
 {
-    flushScheduled_ = false;
+    flush_ = Flush::None;
     std::vector<DirtySpan> spans;
     spans.swap(dirty_);
+    sinceTold_.restart();
     const int rows = rowCount();
     if (spans.size() > kMostSpans) {
+        told_.clear();
         if (rows > 0)
             Q_EMIT dataChanged(index(0, 0), index(rows - 1, kColumnCount - 1));
         return;
@@ -291,4 +300,5 @@ void RowModel::flushDirty()
     for (const DirtySpan &span : spans)
         if (span.row < rows)
             Q_EMIT dataChanged(index(span.row, span.firstColumn), index(span.row, span.lastColumn));
+    told_ = std::move(spans);
 }

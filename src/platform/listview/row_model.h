@@ -4,15 +4,19 @@
 #include "base/row_id.h"
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <unordered_map>
 #include <vector>
 
 // The rows of the download list in display order. Cell texts are stored here
 // and read back unchanged; the view is told about changed cells once per
-// event-loop turn, because the receive loop rewrites a cell every kilobyte.
+// event-loop turn at most, because the receive loop rewrites a cell every
+// kilobyte.
 // While sorting is on, the rows are kept ordered by the sort column: a new
 // row is placed after its equals, and a row whose sort cell changes moves.
 class RowModel : public QAbstractTableModel {
@@ -112,5 +116,15 @@ private:
         bool operator==(const DirtySpan &) const = default;
     };
     std::vector<DirtySpan> dirty_;
-    bool flushScheduled_ = false;
+    // A cell told of at the last telling (the Progress cell of a running
+    // download, rewritten every kilobyte) is told again after kMostOftenTold
+    // at the earliest: painting it at every turn of the event loop took more
+    // of the window's thread than the download itself, and an eye follows no
+    // more than this. Any other change is told at the next turn.
+    static constexpr std::chrono::milliseconds kMostOftenTold{20};
+    enum class Flush { None, Soon, Later };
+    Flush flush_ = Flush::None;
+    std::vector<DirtySpan> told_;
+    QElapsedTimer sinceTold_;
+    QTimer flushTimer_;
 };
