@@ -57,8 +57,15 @@ void EventYield::setInterval(std::chrono::microseconds interval)
 
 void EventYield::operator()()
 {
-    if (currentIntervalNs_ > 0 && sinceLast_.nsecsElapsed() < currentIntervalNs_)
-        return;
+    if (currentIntervalNs_ > 0) {
+        // The clock is read only every few calls: at a kilobyte a call, a
+        // read per call cost the window thread more than the rest of the check.
+        if (++callsUnchecked_ < kCallsPerClockRead)
+            return;
+        callsUnchecked_ = 0;
+        if (sinceLast_.nsecsElapsed() < currentIntervalNs_)
+            return;
+    }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     turned();
 }
@@ -74,6 +81,7 @@ void EventYield::waitForEvents()
 void EventYield::turned()
 {
     sinceLast_.restart();
+    callsUnchecked_ = 0;
     const qint64 programNs = std::chrono::nanoseconds(interval_).count();
     const qint64 quickNs = std::min(programNs, qint64(std::chrono::nanoseconds(kInputInterval).count()));
     if (input_->take()) {

@@ -39,7 +39,10 @@ private:
 
     void turned();
 
+    static constexpr int kCallsPerClockRead = 8;
+
     std::chrono::microseconds interval_;
+    int callsUnchecked_ = 0;
     qint64 currentIntervalNs_ = 0;  // interval_, or kInputInterval during a spell
     qint64 spellEndsNs_ = 0;        // on spellClock_
     QElapsedTimer sinceLast_;
