@@ -16,7 +16,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr long kMaxRedirects = 10;
-constexpr long kReceiveBufferSize = 64 * 1024;
+// A read takes up to this much of what has arrived. With 64 KiB the reads,
+// and the hand-overs to the window thread that each one may wake, cost a
+// fast download about a third more CPU and a third of its speed.
+constexpr long kReceiveBufferSize = 512 * 1024;
 // The longest the thread sleeps in libcurl, so that the stall clock is looked
 // at regularly when nothing arrives. A cancel does not wait for it.
 constexpr int kPollIntervalMs = 100;
