@@ -638,7 +638,7 @@ private Q_SLOTS:
         QFETCH(int, readerDelayMs);
         QFETCH(int, pauseMs);
         HttpFixture big;
-        big.setBody(patternBytes(qsizetype(12) << 20, 7));  // three times the buffer
+        big.setBody(patternBytes(3 * BodyBuffer::kDefaultCapacity, 7));
         big.setPause(BodyBuffer::kDefaultCapacity + 1, std::chrono::milliseconds(pauseMs));
         CurlTransfer inet;
         inet.setRequestTimeout(std::chrono::milliseconds(timeoutMs));

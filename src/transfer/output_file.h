@@ -30,7 +30,7 @@
 // meanwhile.
 class OutputFile {
 public:
-    static constexpr qsizetype kBlockSize = 1 << 20;
+    static constexpr qsizetype kBlockSize = 512 << 10;
     static constexpr int kMaxQueuedBlocks = 2;
     static constexpr std::chrono::milliseconds kHandOverInterval{1000};
 
