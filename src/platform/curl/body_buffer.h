@@ -31,7 +31,7 @@ public:
     // With the output file's blocks this is what a download holds under way
     // at most; blocks are made as they are needed, so a bigger buffer only
     // made long downloads take more memory than short ones (4 MiB: 6 MiB more
-    // at 1 GiB than at 16 MiB), for no speed.
+    // at 1 GiB than at 16 MiB), for little speed.
     static constexpr qsizetype kDefaultCapacity = qsizetype(2) << 20;
     // The largest block, and the size in which blocks are kept for reuse.
     static constexpr qsizetype kBlockSize = qsizetype(64) << 10;
