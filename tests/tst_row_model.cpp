@@ -11,6 +11,16 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace {
+QStringList urls(const RowModel &model)
+{
+    QStringList all;
+    for (int row = 0; row < model.rowCount(); ++row)
+        all << model.cell(row, ColURL);
+    return all;
+}
+}
+
 class RowModelTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -18,7 +28,7 @@ private Q_SLOTS:
     {
         RowModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setCompare(compareCells);
+        model.setOrdering(sortKeyOrdering());
         model.setSorted(true);
         model.setSortColumn(ColProgress);
         QRandomGenerator random(20261218);
@@ -66,7 +76,7 @@ private Q_SLOTS:
     void theInMemoryListOrdersRowsAsTheListControlDoes()
     {
         ListView view;
-        view.SetCompare(compareCells);
+        view.SetOrdering(sortKeyOrdering());
         view.SetSorted(true);
         FakeList fake;
         fake.setSorted(true);
@@ -99,6 +109,57 @@ private Q_SLOTS:
                          qPrintable(QStringLiteral("step %1, position %2: %3 against %4")
                                         .arg(step).arg(p).arg(rowTexts(fake, p).join('|'), rowTexts(view, p).join('|'))));
         }
+    }
+
+    // A row's key is made anew with its sort cell and with the sort column; a
+    // stale key would leave the row where its old text belonged.
+    void rowsFollowTheirSortCellAndTheSortColumn()
+    {
+        RowModel model;
+        model.setOrdering(sortKeyOrdering());
+        model.setSorted(true);
+        model.setSortColumn(ColProgress);
+        const auto add = [&](const QString &url, const QString &progress) {
+            const RowId id = model.append(url);
+            model.setCell(model.rowOf(id), ColProgress, progress);
+            return id;
+        };
+        add("http://h/c", "300");
+        add("http://h/b", "200");
+        const RowId a = add("http://h/a", "<unbekannt>");
+        QCOMPARE(model.rowOf(a), 0);
+        // A download's Progress cell, rewritten as it grows.
+        for (int received = 32; received < 1100; received += 64) {
+            model.setCell(model.rowOf(a), ColProgress, QString::number(received));
+            QCOMPARE(model.rowOf(a), int(received > 200) + int(received > 300));
+        }
+        model.setSortColumn(ColURL);
+        QCOMPARE(urls(model), (QStringList{"http://h/a", "http://h/b", "http://h/c"}));
+        model.setCell(model.rowOf(a), ColProgress, "0");  // no longer the sort cell
+        QCOMPARE(model.rowOf(a), 0);
+        model.setCell(model.rowOf(a), ColURL, "http://h/d");
+        QCOMPARE(urls(model), (QStringList{"http://h/b", "http://h/c", "http://h/d"}));
+        model.setSortColumn(ColProgress);
+        QCOMPARE(urls(model), (QStringList{"http://h/d", "http://h/b", "http://h/c"}));
+    }
+
+    // Texts the order holds equal (case aside) keep the order they came in,
+    // through re-sorts, and a new one goes after them.
+    void equalTextsKeepTheirOrder()
+    {
+        RowModel model;
+        model.setOrdering(sortKeyOrdering());
+        model.setSorted(true);
+        model.setSortColumn(ColURL);
+        const RowId upper = model.append("http://h/A");
+        model.append("http://h/b");
+        const RowId lower = model.append("http://h/a");
+        model.setSortColumn(ColName);  // every Name is empty: no change
+        model.setSortColumn(ColURL);
+        const RowId again = model.append("HTTP://H/A");
+        QCOMPARE(model.rowOf(upper), 0);
+        QCOMPARE(model.rowOf(lower), 1);
+        QCOMPARE(model.rowOf(again), 2);
     }
 
     void removedRowsAreGone()

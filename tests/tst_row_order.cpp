@@ -1,5 +1,6 @@
-// The order of text cells is the collator's over the whole texts, also where
-// the comparison takes a shortcut over a common beginning.
+// The order of text cells is the collator's over the whole texts, whether
+// it goes through the collator's keys or takes a shortcut over a common
+// beginning; number cells order by value.
 #include "base/columns.h"
 #include "list/row_order.h"
 
@@ -53,6 +54,31 @@ private Q_SLOTS:
         for (const int column : {int(ColURL), int(ColName), int(ColStatus)}) {
             QCOMPARE(sign(compareCells(a, b, column)), collatorOrder(a, b));
             QCOMPARE(sign(compareCells(b, a, column)), collatorOrder(b, a));
+        }
+    }
+
+    void numberColumnsOrderByValueAfterTextsThatAreNoNumber_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("order");
+        QTest::newRow("by value, not by text") << "9" << "10" << -1;
+        QTest::newRow("the same value written apart") << "1024" << "1024.0" << 0;
+        QTest::newRow("a fraction") << "1.5" << "1" << 1;
+        QTest::newRow("too long for the quick reading") << "1234567890123456789" << "999" << 1;
+        QTest::newRow("unknown before zero") << "<unbekannt>" << "0" << -1;
+        QTest::newRow("empty before zero") << "" << "0" << -1;
+        QTest::newRow("two that are no number, by text") << "<unbekannt>" << "" << 1;
+        QTest::newRow("no number, case ignored") << "abc" << "ABC" << 0;
+    }
+    void numberColumnsOrderByValueAfterTextsThatAreNoNumber()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, order);
+        for (const int column : {int(ColSize), int(ColProgress), int(ColPriority), int(ColCPS)}) {
+            QCOMPARE(sign(compareCells(a, b, column)), order);
+            QCOMPARE(sign(compareCells(b, a, column)), -order);
         }
     }
 

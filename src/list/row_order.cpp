@@ -34,6 +34,14 @@ const QCollator &textCollator()
     return collator;
 }
 
+// Whether the collator follows a language's rules (ICU) rather than
+// comparing character by character (the C locale).
+bool withLanguage()
+{
+    static const bool language = textCollator().locale().language() != QLocale::C;
+    return language;
+}
+
 // Without a language (the C locale) the collator compares character by
 // character, ignoring case, so a common beginning cannot decide the order
 // and is skipped; list cells share long ones ("http://host/files/..."),
@@ -41,8 +49,7 @@ const QCollator &textCollator()
 // numeric mode look across it, so there the whole texts are compared.
 int compareTexts(const QString &a, const QString &b)
 {
-    static const bool byCharacter = textCollator().locale().language() == QLocale::C;
-    if (!byCharacter)
+    if (withLanguage())
         return textCollator().compare(a, b);
     const qsizetype shorter = std::min(a.size(), b.size());
     const QChar *x = a.constData(), *y = b.constData();
@@ -56,15 +63,46 @@ int compareTexts(const QString &a, const QString &b)
 }
 }
 
+SortKey::SortKey(const QString &text, int column)
+{
+    if (isNumeric(column))
+        number_ = numberIn(text);
+    if (number_)
+        return;  // a number needs no text
+    // The collator puts the empty text first; its key might tie with a text
+    // of characters it ignores.
+    if (withLanguage() && !text.isEmpty())
+        text_ = textCollator().sortKey(text);
+    else
+        text_ = text;
+}
+
+int compare(const SortKey &a, const SortKey &b)
+{
+    if (a.number_ && b.number_)
+        return *a.number_ < *b.number_ ? -1 : (*b.number_ < *a.number_ ? 1 : 0);
+    if (a.number_ || b.number_)
+        return a.number_ ? 1 : -1;
+    const auto *x = std::get_if<QCollatorSortKey>(&a.text_);
+    const auto *y = std::get_if<QCollatorSortKey>(&b.text_);
+    if (x && y)
+        return x->compare(*y);
+    if (x || y)
+        return x ? 1 : -1;  // the other is the empty text
+    return compareTexts(std::get<QString>(a.text_), std::get<QString>(b.text_));
+}
+
 int compareCells(const QString &a, const QString &b, int column)
 {
-    if (isNumeric(column)) {
-        const std::optional<double> x = numberIn(a), y = numberIn(b);
-        if (x && y)
-            return *x < *y ? -1 : (*y < *x ? 1 : 0);
-        if (x || y)
-            return x ? 1 : -1;
-        // Neither is a number: fall through to the text order.
-    }
-    return compareTexts(a, b);
+    return compare(SortKey(a, column), SortKey(b, column));
+}
+
+RowOrdering sortKeyOrdering()
+{
+    return {
+        [](const QString &text, int column) { return std::any(SortKey(text, column)); },
+        [](const std::any &a, const std::any &b) {
+            return compare(*std::any_cast<SortKey>(&a), *std::any_cast<SortKey>(&b));
+        },
+    };
 }

@@ -8,7 +8,10 @@
 
 RowModel::RowModel(QObject *parent)
     : QAbstractTableModel(parent),
-      compare_([](const QString &a, const QString &b, int) { return a.compare(b); })
+      ordering_{[](const QString &text, int) { return std::any(text); },
+                [](const std::any &a, const std::any &b) {
+                    return std::any_cast<QString>(&a)->compare(*std::any_cast<QString>(&b));
+                }}
 {
     flushTimer_.setSingleShot(true);
     connect(&flushTimer_, &QTimer::timeout, this, &RowModel::flushDirty);
@@ -97,7 +100,11 @@ RowId RowModel::append(const QString &text)
     Row &row = byId_.try_emplace(id).first->second;
     row.id = id;
     row.cells[ColURL] = text;
-    const int position = sorted_ ? sortedInsertPosition(row, -1) : int(rows_.size());
+    int position = int(rows_.size());
+    if (sortsByColumn()) {
+        renewKey(row);
+        position = sortedInsertPosition(row, -1);
+    }
     row.position = position;
     beginInsertRows({}, position, position);
     rows_.insert(rows_.begin() + position, &row);
@@ -151,10 +158,13 @@ void RowModel::moved(int first)
 
 void RowModel::setCell(int row, int column, const QString &text)
 {
-    rows_[size_t(row)]->cells[size_t(column)] = text;
+    Row &changed = *rows_[size_t(row)];
+    changed.cells[size_t(column)] = text;
     markDirty(row, column, column);
-    if (column == sortColumn_)
+    if (column == sortColumn_ && sortsByColumn()) {
+        renewKey(changed);
         keepInOrder(row);
+    }
 }
 
 void RowModel::setChecked(int row, bool checked)
@@ -189,18 +199,23 @@ void RowModel::setSorted(bool sorted)
     resort();
 }
 
-void RowModel::setCompare(Compare compare)
+void RowModel::setOrdering(RowOrdering ordering)
 {
-    compare_ = std::move(compare);
+    ordering_ = std::move(ordering);
     resort();
+}
+
+void RowModel::renewKey(Row &row) const
+{
+    row.sortKey = ordering_.key(row.cells[size_t(sortColumn_)], sortColumn_);
 }
 
 bool RowModel::sortsBefore(const Row &a, const Row &b) const
 {
     // A sort key that names no column (there are seven) leaves rows as they are.
-    if (sortColumn_ < 0 || sortColumn_ >= kColumnCount)
+    if (!sortsByColumn())
         return false;
-    return compare_(a.cells[size_t(sortColumn_)], b.cells[size_t(sortColumn_)], sortColumn_) < 0;
+    return ordering_.compare(a.sortKey, b.sortKey) < 0;
 }
 
 // The position, among the rows other than `skip`, after the last row that does
@@ -245,7 +260,12 @@ void RowModel::keepInOrder(int row)
 
 void RowModel::resort()
 {
-    if (!sorted_ || rows_.size() < 2)
+    if (!sorted_)
+        return;
+    if (sortsByColumn())
+        for (Row *row : rows_)
+            renewKey(*row);
+    if (rows_.size() < 2)
         return;
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();

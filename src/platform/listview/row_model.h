@@ -2,11 +2,13 @@
 
 #include "base/columns.h"
 #include "base/row_id.h"
+#include "base/row_ordering.h"
 
 #include <QAbstractTableModel>
 #include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
+#include <any>
 #include <array>
 #include <chrono>
 #include <functional>
@@ -19,12 +21,12 @@
 // kilobyte.
 // While sorting is on, the rows are kept ordered by the sort column: a new
 // row is placed after its equals, and a row whose sort cell changes moves.
+// Each row keeps the ordering's key of its sort cell, made when the row or
+// that cell is new or the sort column changes, so that placing a row
+// compares keys, not texts.
 class RowModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // Three-way comparison of two cell texts of the given column.
-    using Compare = std::function<int(const QString &, const QString &, int column)>;
-
     explicit RowModel(QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -59,7 +61,7 @@ public:
     void setSortColumn(int column);
     bool sorted() const { return sorted_; }
     void setSorted(bool sorted);
-    void setCompare(Compare compare);
+    void setOrdering(RowOrdering ordering);
 
 Q_SIGNALS:
     // The user changed a row's check box (not emitted for setChecked).
@@ -73,10 +75,14 @@ private:
         std::array<QString, kColumnCount> cells;
         bool checked = false;
         bool ghosted = false;
+        // The ordering's key of the sort cell while sorting is on.
+        std::any sortKey;
         // Where the row is shown; see validBelow_.
         mutable int position = 0;
     };
 
+    bool sortsByColumn() const { return sorted_ && sortColumn_ >= 0 && sortColumn_ < kColumnCount; }
+    void renewKey(Row &row) const;
     bool sortsBefore(const Row &a, const Row &b) const;
     int sortedInsertPosition(const Row &row, int skip) const;
     void keepInOrder(int row);
@@ -107,7 +113,7 @@ private:
     RowId nextId_ = 1;
     int sortColumn_ = 0;
     bool sorted_ = false;
-    Compare compare_;
+    RowOrdering ordering_;
     // Changed cells, told to the view together: a cell at a time, since a
     // change of a whole row repaints and re-measures all of it.
     static constexpr size_t kMostSpans = 32;  // beyond this, one change for everything
