@@ -5,6 +5,8 @@
 
 #include <QCollator>
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -54,6 +56,13 @@ int compareTexts(const QString &a, const QString &b)
     const qsizetype shorter = std::min(a.size(), b.size());
     const QChar *x = a.constData(), *y = b.constData();
     qsizetype common = 0;
+    // Four characters at a time while they agree, then one at a time.
+    for (std::uint64_t u, v; common + 4 <= shorter; common += 4) {
+        std::memcpy(&u, x + common, sizeof u);
+        std::memcpy(&v, y + common, sizeof v);
+        if (u != v)
+            break;
+    }
     while (common < shorter && x[common] == y[common])
         ++common;
     // A character made of two halves is compared whole.
