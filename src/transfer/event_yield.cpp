@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <algorithm>
 #include <utility>
 
 // Notes the user's input anywhere in the application, as it is delivered.
@@ -83,10 +82,9 @@ void EventYield::turned()
     sinceLast_.restart();
     callsUnchecked_ = 0;
     const qint64 programNs = std::chrono::nanoseconds(interval_).count();
-    const qint64 quickNs = std::min(programNs, qint64(std::chrono::nanoseconds(kInputInterval).count()));
     if (input_->take()) {
         spellEndsNs_ = spellClock_.nsecsElapsed() + std::chrono::nanoseconds(kInputSpell).count();
-        currentIntervalNs_ = quickNs;
+        currentIntervalNs_ = 0;
     } else if (currentIntervalNs_ != programNs && spellClock_.nsecsElapsed() >= spellEndsNs_) {
         currentIntervalNs_ = programNs;
     }

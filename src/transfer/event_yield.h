@@ -16,14 +16,13 @@
 // window is idle, at the cost of that spell's throughput.
 class EventYield {
 public:
-    // The interval the program runs with. A turn of the event loop that
-    // repaints the row costs a few hundred microseconds: on a fast download,
-    // turns every 1, 2 and 4 ms took about 47, 34 and 25 % of the window
-    // thread's time, and a click waited at most about 2, 4 and 8 ms.
+    // The interval the program runs with: the longest input waits for its
+    // first turn during a fast download. (It was chosen when every turn
+    // repainted the row; the list now repaints a cell that changes all the
+    // time only every 20 ms, so turns are cheaper than they were.)
     static constexpr std::chrono::microseconds kProgramInterval{2000};
-    // How long after input the turns come quickly, and how often then.
+    // How long after input the event loop turns at every chunk.
     static constexpr std::chrono::milliseconds kInputSpell{100};
-    static constexpr std::chrono::microseconds kInputInterval{0};
 
     explicit EventYield(std::chrono::microseconds interval = std::chrono::microseconds(0));
     ~EventYield();
@@ -43,7 +42,7 @@ private:
 
     std::chrono::microseconds interval_;
     int callsUnchecked_ = 0;
-    qint64 currentIntervalNs_ = 0;  // interval_, or kInputInterval during a spell
+    qint64 currentIntervalNs_ = 0;  // interval_, or 0 during a spell
     qint64 spellEndsNs_ = 0;        // on spellClock_
     QElapsedTimer sinceLast_;
     QElapsedTimer spellClock_;
