@@ -154,7 +154,9 @@ private Q_SLOTS:
         const QList<QSize> sizes = icon.availableSizes();
         QVERIFY(sizes.contains(QSize(16, 16)));
         QVERIFY(sizes.contains(QSize(32, 32)));
-        QImage mono(":/icons/tobrin-32-mono.xpm");
+        const QList<QImage> images = programIconImages();
+        QCOMPARE(images.size(), 3);
+        const QImage &mono = images[0];
         QCOMPARE(mono.size(), QSize(32, 32));
         QSet<QRgb> colours;
         for (int y = 0; y < mono.height(); ++y)
@@ -162,7 +164,8 @@ private Q_SLOTS:
                 if (qAlpha(mono.pixel(x, y)) != 0)
                     colours.insert(mono.pixel(x, y));
         QVERIFY(colours.size() <= 2);
-        QCOMPARE(QImage(":/icons/tobrin-16.xpm").size(), QSize(16, 16));
+        QCOMPARE(images[1].size(), QSize(32, 32));
+        QCOMPARE(images[2].size(), QSize(16, 16));
     }
 
     void accessibleNames()
