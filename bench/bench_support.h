@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -45,6 +46,22 @@ inline double cpuSeconds(int who)
     std::fprintf(stderr, "%s: %s\n", program, qPrintable(why));
     std::fflush(stderr);
     std::_Exit(1);  // a run that went wrong leaves no half-closed window behind
+}
+
+// The list programs' --rows option: a count of at least `least`.
+inline int rowsOption(const QCoreApplication &app, const char *program, const QString &description,
+                      const QString &byDefault, int least)
+{
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption rows(QStringLiteral("rows"), description, QStringLiteral("count"), byDefault);
+    parser.addOption(rows);
+    parser.process(app);
+    bool ok = false;
+    const int count = parser.value(rows).toInt(&ok);
+    if (!ok || count < least)
+        fail(program, QStringLiteral("--rows wants a count"));
+    return count;
 }
 
 // Shows the window and waits until the platform has exposed it.

@@ -12,7 +12,6 @@
 #include "window/varkel.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QHeaderView>
 
 int main(int argc, char *argv[])
@@ -20,16 +19,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    const QCommandLineOption rowsOption(QStringLiteral("rows"), QStringLiteral("Rows to add."),
-                                        QStringLiteral("count"), QStringLiteral("1000"));
-    parser.addOption(rowsOption);
-    parser.process(app);
-    bool ok = false;
-    const int rows = parser.value(rowsOption).toInt(&ok);
-    if (!ok || rows <= 0)
-        bench::fail("list_bench", QStringLiteral("--rows wants a count"));
+    const int rows = bench::rowsOption(app, "list_bench", QStringLiteral("Rows to add."), QStringLiteral("1000"), 1);
 
     Varkel window;
     bench::showAndWait(window);

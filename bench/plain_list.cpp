@@ -8,7 +8,6 @@
 #include "bench_support.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -61,16 +60,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    const QCommandLineOption rowsOption(QStringLiteral("rows"), QStringLiteral("Rows to add, then exit."),
-                                        QStringLiteral("count"), QStringLiteral("0"));
-    parser.addOption(rowsOption);
-    parser.process(app);
-    bool ok = false;
-    const int rows = parser.value(rowsOption).toInt(&ok);
-    if (!ok || rows < 0)
-        bench::fail("plain_list", QStringLiteral("--rows wants a count"));
+    const int rows = bench::rowsOption(app, "plain_list", QStringLiteral("Rows to add, then exit."), QStringLiteral("0"), 0);
 
     PlainWindow window;
     if (rows == 0) {

@@ -5,8 +5,8 @@
 #include "transfer/file_failure.h"
 
 #include <QAbstractEventDispatcher>
-#include <array>
 #include <QScopeGuard>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -39,18 +39,12 @@ int writeAll(int fd, const std::vector<QByteArray> &pieces)
                 continue;
             return errno;
         }
-        while (written > 0) {
-            const qsizetype left = pieces[next].size() - done;
-            if (written < left) {
-                done += qsizetype(written);
-                break;
-            }
+        // Past the pieces written whole, then into the one written in part.
+        for (qsizetype left; next < pieces.size() && written >= (left = pieces[next].size() - done); ++next) {
             written -= ssize_t(left);
-            ++next;
             done = 0;
         }
-        while (next < pieces.size() && pieces[next].isEmpty())
-            ++next;
+        done += qsizetype(written);
     }
     return 0;
 }

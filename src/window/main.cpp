@@ -1,9 +1,7 @@
 #include "window/app_info.h"
-#include "window/program_icon.h"
 #include "window/varkel.h"
 
 #include <QApplication>
-#include <QIcon>
 
 int main(int argc, char *argv[])
 {
@@ -12,9 +10,10 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(AppInfo::Version);
     QApplication::setOrganizationName(AppInfo::Maker);
     QGuiApplication::setDesktopFileName(AppInfo::DesktopId);
-    QApplication::setWindowIcon(programIcon());
 
     Varkel window;
+    // The window has the program's icon; the message boxes get it too.
+    QApplication::setWindowIcon(window.windowIcon());
     window.show();
     return app.exec();
 }

@@ -44,23 +44,26 @@ QByteArray BodyBuffer::filledBlock(const char *data, qsizetype size)
     // is under way at most: the buffer's bytes, and what the output file has
     // not written yet. The bound is for a reader that holds blocks back.
     constexpr size_t kMostPooled = size_t((qsizetype(16) << 20) / kBlockSize);
-    for (size_t tried = 0; tried < pool_.size(); ++tried) {
+    QByteArray *free = nullptr;
+    for (size_t tried = 0; tried < pool_.size() && !free; ++tried) {
         QByteArray &block = pool_[(poolNext_ + tried) % pool_.size()];
         // Acquire: the last holder's reads of the bytes come before this
         // thread writes them again.
-        if (block.data_ptr().d_ptr()->ref_.loadAcquire() != 1)
-            continue;
-        poolNext_ = (poolNext_ + tried + 1) % pool_.size();
-        block.resize(size);  // within its storage: nothing is copied or allocated
-        std::memcpy(block.data(), data, size_t(size));
-        return block;
+        if (block.data_ptr().d_ptr()->ref_.loadAcquire() == 1) {
+            free = &block;
+            poolNext_ = (poolNext_ + tried + 1) % pool_.size();
+        }
     }
-    QByteArray block(kBlockSize, Qt::Uninitialized);
-    block.resize(size);
-    std::memcpy(block.data(), data, size_t(size));
-    if (pool_.size() < kMostPooled)
-        pool_.push_back(block);
-    return block;
+    QByteArray fresh;
+    if (!free) {
+        fresh = QByteArray(kBlockSize, Qt::Uninitialized);
+        free = &fresh;
+    }
+    free->resize(size);  // within its storage: nothing is copied or allocated
+    std::memcpy(free->data(), data, size_t(size));
+    if (free == &fresh && pool_.size() < kMostPooled)
+        pool_.push_back(fresh);
+    return *free;
 }
 
 void BodyBuffer::finish(End end)
