@@ -229,6 +229,53 @@ private Q_SLOTS:
         QCOMPARE(f.cell(2, ColStatus), QString("Fertig"));
     }
 
+    // Those who tell the user of a download beyond its row (the desktop, a
+    // screen reader) hear when its body begins, how far it is, and how it
+    // ended, with the row's own final text.
+    void aDownloadTellsItsBeginningProgressAndEnd_data()
+    {
+        QTest::addColumn<int>("failChunkAt");  // 0: the body arrives whole
+        QTest::addColumn<int>("endReport");    // what answers the cancel
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("whole") << 0 << 0 << true << "Fertig";
+        QTest::newRow("broken off, then disconnected") << 3 << int(icDisconnected) << false << "Abgebrochen";
+        QTest::newRow("broken off, then an error") << 3 << int(icError) << false << "Fehler 500";
+    }
+    void aDownloadTellsItsBeginningProgressAndEnd()
+    {
+        QFETCH(int, failChunkAt);
+        QFETCH(int, endReport);
+        QFETCH(bool, done);
+        QFETCH(QString, status);
+        WorkDir dir;
+        LogicFixture f;
+        addThreeRows(f.handlers);
+        f.inet.setBody(patternBytes(5000), 1024);
+        f.inet.headers["Content-Length"] = "5000";
+        f.inet.failChunkAt = failChunkAt;
+        f.inet.responseInfo = status;
+        f.inet.answerCancelWith = endReport;
+        QSignalSpy started(&f.transfers, &Transfers::bodyStarted);
+        QSignalSpy progressed(&f.transfers, &Transfers::bodyProgressed);
+        QSignalSpy ended(&f.transfers, &Transfers::transferEnded);
+        f.click(2, true);
+        f.inet.report(icResponseCompleted);
+
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(started[0][0].value<RowId>(), f.row(2));
+        QCOMPARE(started[0][1].value<qint64>(), qint64(5000));
+        if (done) {
+            QVERIFY(!progressed.isEmpty());
+            QCOMPARE(progressed.last()[1].value<qint64>(), qint64(5000));
+        }
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(ended[0][0].value<RowId>(), f.row(2));
+        QCOMPARE(ended[0][1].toBool(), done);
+        QCOMPARE(ended[0][2].toString(), f.cell(2, ColStatus));
+        QCOMPARE(f.cell(2, ColStatus), status);
+    }
+
     void announcedLength_data()
     {
         QTest::addColumn<QString>("header");  // "-" for no header at all

@@ -8,6 +8,8 @@
 #include "transfer/status_texts.h"
 #include "transfer/transfers.h"
 
+#include <QElapsedTimer>
+
 namespace {
 // A failure that the component reported itself (a failing GetChunk): it
 // names the cause again when it answers the cancel.
@@ -76,6 +78,7 @@ void Transfers::endOfTransfer(RowId row, const QString &status)
     file_.closeQuietly();
     end();
     list_.SetChecked(row, false);
+    Q_EMIT transferEnded(row, false, text);
 }
 
 bool Transfers::mayGoOn(Ticket ticket) const
@@ -107,6 +110,10 @@ void Transfers::receive(RowId row, Ticket ticket)
     list_.SetSubItem(row, ColSize, size == 0 ? CellText::UnknownSize : QString::number(size));
 
     file_.open(list_.SubItem(row, ColName));
+    Q_EMIT bodyStarted(row, size);
+    qint64 received = 0;
+    QElapsedTimer sinceTold;
+    sinceTold.start();
     // Waits for the file's writer keep the window alive.
     const OutputFile::EventWait runEvents = [this, ticket] {
         yield_.waitForEvents();
@@ -132,11 +139,18 @@ void Transfers::receive(RowId row, Ticket ticket)
         list_.SetSubItem(row, ColProgress, addToProgress(list_.SubItem(row, ColProgress), chunk.size()));
         if (chunk.isEmpty())
             break;
+        received += chunk.size();
+        if (sinceTold.hasExpired(kProgressInterval.count())) {
+            sinceTold.restart();
+            Q_EMIT bodyProgressed(row, received, size);
+        }
     }
     file_.close();
+    Q_EMIT bodyProgressed(row, received, size);
     list_.SetSubItem(row, ColStatus, StatusText::Done);
     end();
     list_.SetChecked(row, false);
+    Q_EMIT transferEnded(row, true, StatusText::Done);
 }
 
 // After any failure: say so, cancel the request and untick the row. Closing

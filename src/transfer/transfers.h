@@ -5,6 +5,7 @@
 #include "transfer/output_file.h"
 
 #include <QObject>
+#include <chrono>
 #include <optional>
 
 class InternetTransfer;
@@ -23,6 +24,8 @@ class Transfers : public QObject {
     Q_OBJECT
 public:
     static constexpr int kChunkSize = 1024;
+    // How often bodyProgressed is told while a body arrives.
+    static constexpr std::chrono::milliseconds kProgressInterval{250};
 
     Transfers(DownloadList &list, InternetTransfer &inet, MessageSink &messages, QObject *parent = nullptr);
 
@@ -39,6 +42,20 @@ public Q_SLOTS:
     void windowClosing();
     // Rows were added, removed or reordered: the marker follows its row.
     void positionsChanged();
+
+Q_SIGNALS:
+    // What becomes of a download, for those who tell the user of it beyond
+    // the row's cells (the desktop, a screen reader). Connected handlers run
+    // inside the receive loop and must not yield.
+    //
+    // A response's body begins; `size` is its announced length, 0 when none.
+    void bodyStarted(RowId row, qint64 size);
+    // `received` bytes of that body are in the file's hands, told about every
+    // kProgressInterval and once more when the body is whole.
+    void bodyProgressed(RowId row, qint64 received, qint64 size);
+    // The transfer of `row` ended with `status`, the row's last status text;
+    // `done` when that is "Fertig". Not told for a row that was removed.
+    void transferEnded(RowId row, bool done, const QString &status);
 
 private:
     // Tells one transfer from any later one, so that a receive loop that
