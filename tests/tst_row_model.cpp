@@ -28,7 +28,7 @@ private Q_SLOTS:
     {
         RowModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setOrdering(sortKeyOrdering());
+        model.setKeyMaker(cellOrderKey);
         model.setSorted(true);
         model.setSortColumn(ColProgress);
         QRandomGenerator random(20261218);
@@ -76,7 +76,7 @@ private Q_SLOTS:
     void theInMemoryListOrdersRowsAsTheListControlDoes()
     {
         ListView view;
-        view.SetOrdering(sortKeyOrdering());
+        view.SetKeyMaker(cellOrderKey);
         view.SetSorted(true);
         FakeList fake;
         fake.setSorted(true);
@@ -116,7 +116,7 @@ private Q_SLOTS:
     void rowsFollowTheirSortCellAndTheSortColumn()
     {
         RowModel model;
-        model.setOrdering(sortKeyOrdering());
+        model.setKeyMaker(cellOrderKey);
         model.setSorted(true);
         model.setSortColumn(ColProgress);
         const auto add = [&](const QString &url, const QString &progress) {
@@ -148,7 +148,7 @@ private Q_SLOTS:
     void equalTextsKeepTheirOrder()
     {
         RowModel model;
-        model.setOrdering(sortKeyOrdering());
+        model.setKeyMaker(cellOrderKey);
         model.setSorted(true);
         model.setSortColumn(ColURL);
         const RowId upper = model.append("http://h/A");

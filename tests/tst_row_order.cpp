@@ -46,6 +46,9 @@ private Q_SLOTS:
             << "x" + deseretUpper + "b" << "x" + deseretLower + "a";
         QTest::newRow("a letter against a character of two halves") << "xz" << "x" + deseretUpper;
         QTest::newRow("accented letter against plain one") << QString::fromUtf8("h/é") << "h/f";
+        QTest::newRow("sharp s against ss") << QString::fromUtf8("h/ß") << "h/ss";
+        QTest::newRow("a sign that folds to a letter") << QString::fromUtf8("h/\u212A2") << "h/k1";
+        QTest::newRow("final sigma against sigma") << QString::fromUtf8("h/ς") << QString::fromUtf8("h/Σ");
     }
     void textsOrderAsTheCollatorOrdersThemWhole()
     {
@@ -87,7 +90,8 @@ private Q_SLOTS:
     void randomTextsOrderAsTheCollatorOrdersThemWhole()
     {
         const QStringList alphabet{"a", "A", "b", "B", "0", "1", "9", "/", ".", "-", QString::fromUtf8("ä"),
-                                   QString::fromUtf8("Ä"), deseretUpper, deseretLower};
+                                   QString::fromUtf8("Ä"), QString::fromUtf8("ß"), QString::fromUtf8("ſ"),
+                                   QString::fromUtf8("\u212A"), "k", deseretUpper, deseretLower};
         QRandomGenerator random(20261218);
         const auto text = [&](const QString &start) {
             QString t = start;

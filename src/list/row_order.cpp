@@ -4,9 +4,6 @@
 #include "base/columns.h"
 
 #include <QCollator>
-#include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <optional>
 
 namespace {
@@ -44,74 +41,42 @@ bool withLanguage()
     return language;
 }
 
-// Without a language (the C locale) the collator compares character by
-// character, ignoring case, so a common beginning cannot decide the order
-// and is skipped; list cells share long ones ("http://host/files/..."),
-// over which that comparison is slow. With a language, rules such as
-// numeric mode look across it, so there the whole texts are compared.
-int compareTexts(const QString &a, const QString &b)
+// Without a language the collator compares the texts unit by unit, each
+// folded to one case (a character of two halves is folded whole, which
+// changes only its second half). The same folding done once makes a key
+// whose plain comparison gives that order; a text that folding leaves
+// unchanged (most URLs) is shared with its cell, not copied.
+QString foldedUnitByUnit(const QString &text)
 {
-    if (withLanguage())
-        return textCollator().compare(a, b);
-    const qsizetype shorter = std::min(a.size(), b.size());
-    const QChar *x = a.constData(), *y = b.constData();
-    qsizetype common = 0;
-    // Four characters at a time while they agree, then one at a time.
-    for (std::uint64_t u, v; common + 4 <= shorter; common += 4) {
-        std::memcpy(&u, x + common, sizeof u);
-        std::memcpy(&v, y + common, sizeof v);
-        if (u != v)
-            break;
+    QString folded = text;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t unit = text[i].unicode();
+        if (i > 0 && QChar::isLowSurrogate(unit) && text[i - 1].isHighSurrogate())
+            unit = QChar::surrogateToUcs4(text[i - 1].unicode(), unit);
+        char32_t fold = QChar::toCaseFolded(unit);
+        if (QChar::requiresSurrogates(fold))
+            fold = QChar::lowSurrogate(fold);
+        if (fold != text[i].unicode())
+            folded[i] = QChar(char16_t(fold));  // detaches from the cell at the first change only
     }
-    while (common < shorter && x[common] == y[common])
-        ++common;
-    // A character made of two halves is compared whole.
-    if (common > 0 && x[common - 1].isHighSurrogate())
-        --common;
-    return textCollator().compare(QStringView(a).sliced(common), QStringView(b).sliced(common));
+    return folded;
 }
 }
 
-SortKey::SortKey(const QString &text, int column)
+CellOrderKey cellOrderKey(const QString &text, int column)
 {
     if (isNumeric(column))
-        number_ = numberIn(text);
-    if (number_)
-        return;  // a number needs no text
+        if (const std::optional<double> number = numberIn(text))
+            return CellOrderKey::number(*number);
     // The collator puts the empty text first; its key might tie with a text
-    // of characters it ignores.
+    // of characters it ignores, so the empty text stays a plain one.
     if (withLanguage() && !text.isEmpty())
-        text_ = textCollator().sortKey(text);
-    else
-        text_ = text;
-}
-
-int compare(const SortKey &a, const SortKey &b)
-{
-    if (a.number_ && b.number_)
-        return *a.number_ < *b.number_ ? -1 : (*b.number_ < *a.number_ ? 1 : 0);
-    if (a.number_ || b.number_)
-        return a.number_ ? 1 : -1;
-    const auto *x = std::get_if<QCollatorSortKey>(&a.text_);
-    const auto *y = std::get_if<QCollatorSortKey>(&b.text_);
-    if (x && y)
-        return x->compare(*y);
-    if (x || y)
-        return x ? 1 : -1;  // the other is the empty text
-    return compareTexts(std::get<QString>(a.text_), std::get<QString>(b.text_));
+        return CellOrderKey::collated(textCollator().sortKey(text));
+    return CellOrderKey::plain(foldedUnitByUnit(text));
 }
 
 int compareCells(const QString &a, const QString &b, int column)
 {
-    return compare(SortKey(a, column), SortKey(b, column));
-}
-
-RowOrdering sortKeyOrdering()
-{
-    return {
-        [](const QString &text, int column) { return std::any(SortKey(text, column)); },
-        [](const std::any &a, const std::any &b) {
-            return compare(*std::any_cast<SortKey>(&a), *std::any_cast<SortKey>(&b));
-        },
-    };
+    return compare(cellOrderKey(a, column), cellOrderKey(b, column));
 }

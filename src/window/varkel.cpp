@@ -101,7 +101,7 @@ void Varkel::setUpList()
     list_->setObjectName(QStringLiteral("List"));
     list_->setAccessibleName(QStringLiteral("Downloads"));
     place(list_, Twips::kList);
-    list_->SetOrdering(sortKeyOrdering());
+    list_->SetKeyMaker(cellOrderKey);
     list_->SetSorted(true);
     list_->SetSortKey(ColURL);
     QHeaderView *header = list_->header();

@@ -46,7 +46,7 @@ public:
     void SetSortKey(int key) override;
     bool Sorted() const { return model_.sorted(); }
     void SetSorted(bool sorted) { model_.setSorted(sorted); }
-    void SetOrdering(RowOrdering ordering) { model_.setOrdering(std::move(ordering)); }
+    void SetKeyMaker(CellKeyMaker maker) { model_.setKeyMaker(maker); }
 
     void StartLabelEdit() override;
     // The header text of a column, and the alignment of its header and cells.

@@ -7,11 +7,7 @@
 #include <algorithm>
 
 RowModel::RowModel(QObject *parent)
-    : QAbstractTableModel(parent),
-      ordering_{[](const QString &text, int) { return std::any(text); },
-                [](const std::any &a, const std::any &b) {
-                    return std::any_cast<QString>(&a)->compare(*std::any_cast<QString>(&b));
-                }}
+    : QAbstractTableModel(parent)
 {
     flushTimer_.setSingleShot(true);
     connect(&flushTimer_, &QTimer::timeout, this, &RowModel::flushDirty);
@@ -199,15 +195,15 @@ void RowModel::setSorted(bool sorted)
     resort();
 }
 
-void RowModel::setOrdering(RowOrdering ordering)
+void RowModel::setKeyMaker(CellKeyMaker maker)
 {
-    ordering_ = std::move(ordering);
+    keyMaker_ = maker;
     resort();
 }
 
 void RowModel::renewKey(Row &row) const
 {
-    row.sortKey = ordering_.key(row.cells[size_t(sortColumn_)], sortColumn_);
+    row.sortKey = keyMaker_(row.cells[size_t(sortColumn_)], sortColumn_);
 }
 
 bool RowModel::sortsBefore(const Row &a, const Row &b) const
@@ -215,7 +211,7 @@ bool RowModel::sortsBefore(const Row &a, const Row &b) const
     // A sort key that names no column (there are seven) leaves rows as they are.
     if (!sortsByColumn())
         return false;
-    return ordering_.compare(a.sortKey, b.sortKey) < 0;
+    return compare(a.sortKey, b.sortKey) < 0;
 }
 
 // The position, among the rows other than `skip`, after the last row that does

@@ -8,10 +8,8 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
-#include <any>
 #include <array>
 #include <chrono>
-#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -21,9 +19,10 @@
 // kilobyte.
 // While sorting is on, the rows are kept ordered by the sort column: a new
 // row is placed after its equals, and a row whose sort cell changes moves.
-// Each row keeps the ordering's key of its sort cell, made when the row or
-// that cell is new or the sort column changes, so that placing a row
-// compares keys, not texts.
+// Each row keeps the key of its sort cell, made by the key maker the list
+// is given when the row or that cell is new or the sort column changes, so
+// that placing a row compares keys, not texts. Without a key maker the rows
+// stay in the order they came in.
 class RowModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -61,7 +60,7 @@ public:
     void setSortColumn(int column);
     bool sorted() const { return sorted_; }
     void setSorted(bool sorted);
-    void setOrdering(RowOrdering ordering);
+    void setKeyMaker(CellKeyMaker maker);
 
 Q_SIGNALS:
     // The user changed a row's check box (not emitted for setChecked).
@@ -75,13 +74,16 @@ private:
         std::array<QString, kColumnCount> cells;
         bool checked = false;
         bool ghosted = false;
-        // The ordering's key of the sort cell while sorting is on.
-        std::any sortKey;
+        // The key of the sort cell while sorting is on.
+        CellOrderKey sortKey;
         // Where the row is shown; see validBelow_.
         mutable int position = 0;
     };
 
-    bool sortsByColumn() const { return sorted_ && sortColumn_ >= 0 && sortColumn_ < kColumnCount; }
+    bool sortsByColumn() const
+    {
+        return sorted_ && keyMaker_ && sortColumn_ >= 0 && sortColumn_ < kColumnCount;
+    }
     void renewKey(Row &row) const;
     bool sortsBefore(const Row &a, const Row &b) const;
     int sortedInsertPosition(const Row &row, int skip) const;
@@ -113,7 +115,7 @@ private:
     RowId nextId_ = 1;
     int sortColumn_ = 0;
     bool sorted_ = false;
-    RowOrdering ordering_;
+    CellKeyMaker keyMaker_ = nullptr;
     // Changed cells, told to the view together: a cell at a time, since a
     // change of a whole row repaints and re-measures all of it.
     static constexpr size_t kMostSpans = 32;  // beyond this, one change for everything
