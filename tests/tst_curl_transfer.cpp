@@ -2,6 +2,7 @@
 #include "platform/curl/body_buffer.h"
 #include "platform/curl/curl_transfer.h"
 #include "base/failure.h"
+#include "base/foreign_text.h"
 #include "support/failure_of.h"
 #include "support/http_fixture.h"
 #include "support/patterns.h"
@@ -294,16 +295,22 @@ private Q_SLOTS:
             QTest::newRow(name) << url << QByteArray() << report;
         };
 
+        // A status line that is no HTTP is quoted, printable.
+        const QString notHttp = QStringLiteral("Ungültige Antwort des Servers: Die Statuszeile von 127.0.0.1 ist kein "
+                                               "gültiges HTTP („%1“)");
         reply("status code spaced out", "HTTP/1.1  404 Not Found\r\nContent-Length: 0\r\n\r\n",
-              QStringLiteral("HTTP-Fehler 404: Nicht gefunden"));
+              notHttp.arg("HTTP/1.1 404 Not Found"));
         reply("status code run into the phrase", "HTTP/1.1 404Gone\r\nContent-Length: 0\r\n\r\n",
-              QStringLiteral("HTTP-Fehler 404: Nicht gefunden („Gone“)"));
+              notHttp.arg("HTTP/1.1 404Gone"));
         reply("control characters in the phrase",
               "HTTP/1.1 404 \x1b[31mWeg\x1b[0m\rX\x07!\r\nContent-Length: 0\r\n\r\n",
-              QStringLiteral("HTTP-Fehler 404: Nicht gefunden („[31mWeg [0m X !“)"));
+              notHttp.arg("HTTP/1.1 404 [31mWeg [0m X !"));
+        reply("status line of 60 KB", "HTTP/1.1 503 \x01" + QByteArray(60000, 'A') + "\r\nContent-Length: 0\r\n\r\n",
+              notHttp.arg(QStringLiteral("HTTP/1.1 503 ") + QString(kMaxForeignLength - 14, QLatin1Char('A')) +
+                          QChar(0x2026)));
         reply("60 KB phrase", "HTTP/1.1 503 " + QByteArray(60000, 'A') + "\r\nContent-Length: 0\r\n\r\n",
               QStringLiteral("HTTP-Fehler 503: Dienst nicht verfügbar („%2…“)")
-                  .arg(QString(TransferErrors::kMaxForeignLength - 1, QLatin1Char('A'))));
+                  .arg(QString(kMaxForeignLength - 1, QLatin1Char('A'))));
         reply("Latin-1 phrase", "HTTP/1.1 410 Datei gel\xf6scht\r\nContent-Length: 0\r\n\r\n",
               QStringLiteral("HTTP-Fehler 410: Nicht mehr vorhanden („Datei gelöscht“)"));
         reply("UTF-8 phrase", "HTTP/1.1 410 Datei gel\xc3\xb6scht\r\nContent-Length: 0\r\n\r\n",
@@ -311,11 +318,17 @@ private Q_SLOTS:
         reply("length of 300 digits",
               "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray(300, '9') + "\r\n\r\nabc",
               QStringLiteral("Ungültige Antwort des Servers: Die Längenangabe „%2…“ ist keine gültige Länge")
-                  .arg(QString(TransferErrors::kMaxForeignLength - 1, QLatin1Char('9'))));
+                  .arg(QString(kMaxForeignLength - 1, QLatin1Char('9'))));
         reply("range with control characters",
               "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-1/\x1b[5m10\r\nContent-Length: 2\r\n\r\nab",
+              QStringLiteral("Ungültige Antwort des Servers: Eine Kopfzeile von 127.0.0.1 enthält ein Steuerzeichen "
+                             "(„Content-Range: bytes 0-1/ [5m10“)"));
+        reply("long range",
+              "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-1/" + QByteArray(300, '7') +
+                  "\r\nContent-Length: 2\r\n\r\nab",
               QStringLiteral("Unvollständige Antwort: Der Server schickt nur einen Teil der Datei (HTTP-Status 206, "
-                             "Bereich „bytes 0-1/ [5m10“)"));
+                             "Bereich „bytes 0-1/%1…“)")
+                  .arg(QString(kMaxForeignLength - 11, QLatin1Char('7'))));
         reply("unknown code", "HTTP/1.1 599 Custom\r\nContent-Length: 0\r\n\r\n",
               QStringLiteral("HTTP-Fehler 599: Fehler auf dem Server („Custom“)"));
         reply("code libcurl refuses", "HTTP/1.1 2000 OK\r\nContent-Length: 0\r\n\r\n",

@@ -57,16 +57,7 @@ private:
                 << server_->url(path) << earlier << ends << status << declared << size;
     }
 
-private Q_SLOTS:
-    void initTestCase()
-    {
-        qputenv("no_proxy", "127.0.0.1,localhost");
-        qputenv("NO_PROXY", "127.0.0.1,localhost");
-        server_ = std::make_unique<HttpFixture>();
-        secure_ = std::make_unique<TlsFixture>();
-    }
-
-    void rowIsDoneOnlyWithTheDeclaredBody_data()
+    static void addColumns()
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("earlier");    // a file of the row's name exists
@@ -74,95 +65,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");  // how the Status cell begins
         QTest::addColumn<QByteArray>("declared");  // the body the answer declares (Done) or sends (BrokenOff)
         QTest::addColumn<QString>("size");    // the Size cell when Done
-
-        const QByteArray &b = body_;
-        const QByteArray half = b.left(b.size() / 2);
-        const QString length = QString::number(b.size());
-        const QString unknown = CellText::UnknownSize;
-        const QByteArray ok = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
-        const QString badAnswer = QStringLiteral("Ungültige Antwort des Servers: ");
-        const QString conflicting = badAnswer + QStringLiteral("Die Längenangaben des Servers widersprechen sich");
-        const QString partial = QStringLiteral("Unvollständige Antwort: Der Server schickt nur einen Teil der Datei");
-        const QString incomplete = QStringLiteral("Übertragung unvollständig: ");
-
-        addRow("plain length", ok + lengthField(b.size()) + "\r\n" + b, Ends::Done, StatusText::Done, b, length);
-        addRow("more body than its length", ok + lengthField(half.size()) + "\r\n" + b, Ends::Done,
-               StatusText::Done, half, QString::number(half.size()));
-        addRow("interim answer first", "HTTP/1.1 100 Continue\r\n\r\n" + ok + lengthField(b.size()) + "\r\n" + b,
-               Ends::Done, StatusText::Done, b, length);
-
-        // Length lists and conflicts.
-        addRow("list of equal lengths", ok + "Content-Length: " + length.toLatin1() + ", " + length.toLatin1() +
-                                            "\r\n\r\n" + b,
-               Ends::Done, StatusText::Done, b, length);
-        addRow("equal length fields", ok + lengthField(b.size()) + lengthField(b.size()) + "\r\n" + b, Ends::Done,
-               StatusText::Done, b, length);
-        addRow("list of differing lengths", ok + "Content-Length: " + length.toLatin1() + ", 100000\r\n\r\n" + b,
-               Ends::Refused, conflicting);
-        addRow("differing length fields", ok + lengthField(5000) + lengthField(4000) + "\r\n" + b.left(5000),
-               Ends::Refused, conflicting);
-        addRow("length list with a word", ok + "Content-Length: " + length.toLatin1() + ", many\r\n\r\n" + b,
-               Ends::Refused, conflicting);
-        addRow("length beyond 64 bits", ok + "Content-Length: 99999999999999999999999\r\n\r\n" + b, Ends::Refused,
-               badAnswer + QStringLiteral("Die Längenangabe „99999999999999999999999“ ist keine gültige Länge"));
-        addRow("chunked with a length", ok + lengthField(3000) + "Transfer-Encoding: chunked\r\n\r\n" + chunked(b),
-               Ends::Done, StatusText::Done, b, unknown);
-        addRow("chunked after a length list",
-               ok + "Content-Length: 10, 20\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked(b), Ends::Done,
-               StatusText::Done, b, unknown);
-
-        // Partial answers: no range was asked for.
-        addRow("206 with part of the file",
-               "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-99999/200000\r\n" + lengthField(half.size()) +
-                   "\r\n" + half,
-               Ends::Refused, partial);
-        addRow("206 with all of the file",
-               "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-199999/200000\r\n" + lengthField(b.size()) +
-                   "\r\n" + b,
-               Ends::Refused, partial);
-        addRow("200 with part of the file",
-               ok + "Content-Range: bytes 0-99999/200000\r\n" + lengthField(half.size()) + "\r\n" + half,
-               Ends::Refused, partial);
-        addRow("200 with a later part", ok + "Content-Range: bytes 100000-199999/200000\r\n" +
-                                            lengthField(half.size()) + "\r\n" + b.mid(half.size()),
-               Ends::Refused, partial);
-        addRow("200 with a range of unknown total",
-               ok + "Content-Range: bytes 0-199999/*\r\n" + lengthField(b.size()) + "\r\n" + b, Ends::Refused, partial);
-        addRow("200 with the whole range",
-               ok + "Content-Range: bytes 0-199999/200000\r\n" + lengthField(b.size()) + "\r\n" + b, Ends::Done,
-               StatusText::Done, b, length);
-
-        // Error pages with a line that looks like a status line.
-        const QByteArray page = lengthField(kErrorPage.size()) + "Connection: close\r\n\r\n" + kErrorPage;
-        addRow("404 with a smuggled status line", "HTTP/1.1 404 Not Found\r\nHTTP/1.1 200 OK: x\r\n" + page,
-               Ends::Refused, QStringLiteral("HTTP-Fehler 404: "));
-        addRow("500 with a smuggled HTTP/2 line", "HTTP/1.1 500 Internal Server Error\r\nHTTP/2: 200\r\n" + page,
-               Ends::Refused, QStringLiteral("HTTP-Fehler 500: "));
-        const QString smuggled404 = server_->addRawAnswer("HTTP/1.1 404 Not Found\r\nHTTP/1.1 200 OK: x\r\n" + page);
-        addRow("redirect to a smuggling 404",
-               "HTTP/1.1 302 Found\r\nLocation: " + smuggled404.toLatin1() + "\r\n" + lengthField(0) + "\r\n",
-               Ends::Refused, QStringLiteral("HTTP-Fehler 404: "));
-        addRow("redirect smuggling a 200",
-               "HTTP/1.1 302 Found\r\nHTTP/1.1 200 OK: x\r\nLocation: " + smuggled404.toLatin1() + "\r\n" +
-                   lengthField(kErrorPage.size()) + "\r\n" + kErrorPage,
-               Ends::Refused, QStringLiteral("HTTP-Fehler 404: "));
-        const QString good = server_->addRawAnswer(ok + lengthField(b.size()) + "\r\n" + b);
-        addRow("redirect to a good answer",
-               "HTTP/1.1 301 Moved Permanently\r\nHTTP/1.1 404 Not Found: x\r\nLocation: " + good.toLatin1() +
-                   "\r\n" + lengthField(0) + "\r\n",
-               Ends::Done, StatusText::Done, b, length);
-
-        // Cuts.
-        const QString noAnswer = QStringLiteral("Keine Antwort vom Server");
-        addRow("cut in the status line", "HTTP/1.1 20", Ends::Refused, noAnswer);
-        addRow("cut in the head", ok + "Content-Len", Ends::Refused, noAnswer);
-        addRow("cut before the blank line", ok + lengthField(b.size()), Ends::Refused, incomplete);
-        addRow("cut in the body", ok + lengthField(b.size()) + "\r\n" + half, Ends::BrokenOff, incomplete, half);
-        addRow("cut in a chunk", ok + "Transfer-Encoding: chunked\r\n\r\n" + chunked(b).left(half.size()),
-               Ends::BrokenOff, incomplete);
     }
 
-    void rowIsDoneOnlyWithTheDeclaredBody()
+    // Downloads the row's answer and checks how the row ended and what the
+    // folder holds.
+    void downloadRow()
     {
         QFETCH(QString, url);
         QFETCH(bool, earlier);
@@ -204,6 +111,246 @@ private Q_SLOTS:
         const QStringList expected = dir.exists(name) ? QStringList{name} : QStringList{};
         QCOMPARE(dir.files(), expected);
     }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("no_proxy", "127.0.0.1,localhost");
+        qputenv("NO_PROXY", "127.0.0.1,localhost");
+        server_ = std::make_unique<HttpFixture>();
+        secure_ = std::make_unique<TlsFixture>();
+    }
+
+    void rowIsDoneOnlyWithTheDeclaredBody_data()
+    {
+        addColumns();
+
+        const QByteArray &b = body_;
+        const QByteArray half = b.left(b.size() / 2);
+        const QString length = QString::number(b.size());
+        const QString unknown = CellText::UnknownSize;
+        const QByteArray ok = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+        const QString badAnswer = QStringLiteral("Ungültige Antwort des Servers: ");
+        const QString conflicting = badAnswer + QStringLiteral("Die Längenangaben des Servers widersprechen sich");
+        const QString partial = QStringLiteral("Unvollständige Antwort: Der Server schickt nur einen Teil der Datei");
+        const QString incomplete = QStringLiteral("Übertragung unvollständig: ");
+
+        addRow("plain length", ok + lengthField(b.size()) + "\r\n" + b, Ends::Done, StatusText::Done, b, length);
+        addRow("more body than its length", ok + lengthField(half.size()) + "\r\n" + b, Ends::Done,
+               StatusText::Done, half, QString::number(half.size()));
+        addRow("interim answer first", "HTTP/1.1 100 Continue\r\n\r\n" + ok + lengthField(b.size()) + "\r\n" + b,
+               Ends::Done, StatusText::Done, b, length);
+
+        // Length lists and conflicts.
+        addRow("list of equal lengths", ok + "Content-Length: " + length.toLatin1() + ", " + length.toLatin1() +
+                                            "\r\n\r\n" + b,
+               Ends::Done, StatusText::Done, b, length);
+        addRow("equal length fields", ok + lengthField(b.size()) + lengthField(b.size()) + "\r\n" + b, Ends::Done,
+               StatusText::Done, b, length);
+        addRow("list of differing lengths", ok + "Content-Length: " + length.toLatin1() + ", 100000\r\n\r\n" + b,
+               Ends::Refused, conflicting);
+        addRow("differing length fields", ok + lengthField(5000) + lengthField(4000) + "\r\n" + b.left(5000),
+               Ends::Refused, conflicting);
+        // A length not written as digits is named as it came, not taken
+        // for two lengths that disagree.
+        const auto notALength = [&badAnswer](const char *value) {
+            return badAnswer + QStringLiteral("Die Längenangabe „%1“ ist keine gültige Länge").arg(value);
+        };
+        addRow("length list with a word", ok + "Content-Length: " + length.toLatin1() + ", many\r\n\r\n" + b,
+               Ends::Refused, notALength("many"));
+        addRow("length with a plus sign", ok + "Content-Length: +5000\r\n\r\n" + b.left(5000), Ends::Refused,
+               notALength("+5000"));
+        addRow("length in exponent notation", ok + "Content-Length: 5e3\r\n\r\n" + b.left(5000), Ends::Refused,
+               notALength("5e3"));
+        addRow("length in hexadecimal", ok + "Content-Length: 0x1388\r\n\r\n" + b.left(5000), Ends::Refused,
+               notALength("0x1388"));
+        addRow("length with a blank inside", ok + "Content-Length: 5 000\r\n\r\n" + b.left(5000), Ends::Refused,
+               notALength("5 000"));
+        addRow("length beyond 64 bits", ok + "Content-Length: 99999999999999999999999\r\n\r\n" + b, Ends::Refused,
+               badAnswer + QStringLiteral("Die Längenangabe „99999999999999999999999“ ist keine gültige Länge"));
+        addRow("chunked with a length", ok + lengthField(3000) + "Transfer-Encoding: chunked\r\n\r\n" + chunked(b),
+               Ends::Done, StatusText::Done, b, unknown);
+        addRow("chunked after a length list",
+               ok + "Content-Length: 10, 20\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked(b), Ends::Done,
+               StatusText::Done, b, unknown);
+
+        // Partial answers: no range was asked for.
+        addRow("206 with part of the file",
+               "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-99999/200000\r\n" + lengthField(half.size()) +
+                   "\r\n" + half,
+               Ends::Refused, partial);
+        addRow("206 with all of the file",
+               "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-199999/200000\r\n" + lengthField(b.size()) +
+                   "\r\n" + b,
+               Ends::Refused, partial);
+        addRow("200 with part of the file",
+               ok + "Content-Range: bytes 0-99999/200000\r\n" + lengthField(half.size()) + "\r\n" + half,
+               Ends::Refused, partial);
+        addRow("200 with a later part", ok + "Content-Range: bytes 100000-199999/200000\r\n" +
+                                            lengthField(half.size()) + "\r\n" + b.mid(half.size()),
+               Ends::Refused, partial);
+        addRow("200 with a range of unknown total",
+               ok + "Content-Range: bytes 0-199999/*\r\n" + lengthField(b.size()) + "\r\n" + b, Ends::Refused, partial);
+        addRow("200 with the whole range",
+               ok + "Content-Range: bytes 0-199999/200000\r\n" + lengthField(b.size()) + "\r\n" + b, Ends::Done,
+               StatusText::Done, b, length);
+
+        // Cuts.
+        const QString noAnswer = QStringLiteral("Keine Antwort vom Server");
+        addRow("cut in the status line", "HTTP/1.1 20", Ends::Refused, noAnswer);
+        addRow("cut in the head", ok + "Content-Len", Ends::Refused, noAnswer);
+        addRow("cut before the blank line", ok + lengthField(b.size()), Ends::Refused, incomplete);
+        addRow("cut in the body", ok + lengthField(b.size()) + "\r\n" + half, Ends::BrokenOff, incomplete, half);
+        addRow("cut in a chunk", ok + "Transfer-Encoding: chunked\r\n\r\n" + chunked(b).left(half.size()),
+               Ends::BrokenOff, incomplete);
+    }
+
+    void rowIsDoneOnlyWithTheDeclaredBody() { downloadRow(); }
+
+    // Every head of a download, interim answers and redirects included, is
+    // taken only when it reads one way: an HTTP status line with the code
+    // that libcurl acts on, and field lines of a name, a colon and a value
+    // without control characters. A head that another reader could take
+    // differently is refused before anything is written.
+    void onlyHeadsThatReadOneWayAreTaken_data()
+    {
+        addColumns();
+        const QByteArray &b = body_;
+        const QString length = QString::number(b.size());
+        const QByteArray fields = lengthField(b.size()) + "Connection: close\r\n\r\n";
+        const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+        const QByteArray page = lengthField(kErrorPage.size()) + "Connection: close\r\n\r\n" + kErrorPage;
+        const QString good = server_->addRawAnswer(ok + fields + b);
+        const QString statusLine = QStringLiteral("Ungültige Antwort des Servers: Die Statuszeile von 127.0.0.1 ist "
+                                                  "kein gültiges HTTP");
+        const auto quotedStatusLine = [&statusLine](const QString &line) {
+            return statusLine + QStringLiteral(" („%1“)").arg(line);
+        };
+        const QString badField = QStringLiteral("Ungültige Antwort des Servers: Eine Kopfzeile von 127.0.0.1 ");
+        const auto invalidField = [&badField](const QString &line) {
+            return badField + QStringLiteral("ist ungültig („%1“)").arg(line);
+        };
+        const QString controlCharacter = badField + QStringLiteral("enthält ein Steuerzeichen");
+
+        // Status lines that are no HTTP. This libcurl reads several of them
+        // as a 200, or reads a code from them that the line does not hold.
+        const auto notHttp = [&](const char *name, const QByteArray &line, const QString &report) {
+            addRow(name, line + "\r\n" + page, Ends::Refused, report);
+        };
+        notHttp("lower-case version", "http/1.1 404 Not Found", quotedStatusLine("http/1.1 404 Not Found"));
+        notHttp("mixed-case version", "Http/1.1 500 Internal Server Error",
+                quotedStatusLine("Http/1.1 500 Internal Server Error"));
+        notHttp("unknown version", "HTTP/X 404 Not Found", quotedStatusLine("HTTP/X 404 Not Found"));
+        notHttp("version 1.2", "HTTP/1.2 200 OK", statusLine);
+        notHttp("version 3", "HTTP/3 200", statusLine);
+        notHttp("version without a minor number", "HTTP/1 200 OK", statusLine);
+        notHttp("blank before the version", " HTTP/1.1 200 OK", statusLine);
+        notHttp("two blanks before the code", "HTTP/1.1  200 OK", quotedStatusLine("HTTP/1.1 200 OK"));
+        notHttp("tab before the code", "HTTP/1.1\t200 OK", statusLine);
+        notHttp("code run into the phrase", "HTTP/1.1 200OK", quotedStatusLine("HTTP/1.1 200OK"));
+        notHttp("four-digit code", "HTTP/1.1 2000 OK", statusLine);
+        notHttp("code with a leading zero", "HTTP/1.1 0200 OK", statusLine);
+        notHttp("two-digit code", "HTTP/1.1 20 OK", statusLine);
+        notHttp("code beyond 599", "HTTP/1.1 600 OK", quotedStatusLine("HTTP/1.1 600 OK"));
+        notHttp("no code", "HTTP/1.1 OK", statusLine);
+        notHttp("shoutcast answer", "ICY 200 OK", statusLine);
+        notHttp("lone CR in the phrase", "HTTP/1.1 200 O\rK", quotedStatusLine("HTTP/1.1 200 O K"));
+        notHttp("NUL in the phrase", QByteArray("HTTP/1.1 200 O\0K", 17), QStringLiteral("Ungültige Antwort des Servers: "));
+        notHttp("escape sequence in the phrase", "HTTP/1.1 200 \x1b[2JOK", quotedStatusLine("HTTP/1.1 200 [2JOK"));
+        // The rule holds for every head of the request, not only the last.
+        addRow("interim answer that is no HTTP", "HTTP/1.1  100 Continue\r\n\r\n" + ok + fields + b, Ends::Refused,
+               quotedStatusLine("HTTP/1.1 100 Continue"));
+        addRow("redirect whose status line is no HTTP",
+               "HTTP/1.1  302 Found\r\nLocation: " + good.toLatin1() + "\r\n" + lengthField(0) + "\r\n",
+               Ends::Refused, quotedStatusLine("HTTP/1.1 302 Found"));
+        addRow("redirect to an answer that is no HTTP",
+               "HTTP/1.1 302 Found\r\nLocation: " +
+                   server_->addRawAnswer("http/1.1 404 Not Found\r\n" + page).toLatin1() + "\r\n" + lengthField(0) +
+                   "\r\n",
+               Ends::Refused, quotedStatusLine("http/1.1 404 Not Found"));
+        // Sound status lines, HTTP/2's as libcurl writes it among them.
+        addRow("status line without a phrase", "HTTP/1.1 200\r\n" + fields + b, Ends::Done, StatusText::Done, b, length);
+        addRow("HTTP/1.0 status line", "HTTP/1.0 200 OK\r\n" + fields + b, Ends::Done, StatusText::Done, b, length);
+        addRow("HTTP/2 status line", "HTTP/2 200 \r\n" + fields + b, Ends::Done, StatusText::Done, b, length);
+        addRow("status lines ended by LF alone", "HTTP/1.1 200 OK\n" + lengthField(b.size()) + "\n" + b, Ends::Done,
+               StatusText::Done, b, length);
+
+        // A line that looks like a status line counts as one only at the
+        // start of a head; inside one it is a field line, and no valid one.
+        addRow("status line inside a redirect's head",
+               "HTTP/1.1 302 Found\r\nLocation: " + good.toLatin1() + "\r\nHTTP/1.1 302 Found: x\r\n" +
+                   lengthField(0) + "\r\n",
+               Ends::Refused, invalidField("HTTP/1.1 302 Found: x"));
+        addRow("status line inside an error page's head", "HTTP/1.1 404 Not Found\r\nHTTP/1.1 200 OK: x\r\n" + page,
+               Ends::Refused, invalidField("HTTP/1.1 200 OK: x"));
+        addRow("status line inside an interim head",
+               "HTTP/1.1 100 Continue\r\nHTTP/1.1 200 OK: x\r\n\r\n" + ok + fields + b, Ends::Refused,
+               invalidField("HTTP/1.1 200 OK: x"));
+
+        // Field lines that are not "name: value".
+        addRow("blank before the colon", ok + "Content-Length : 5000\r\nConnection: close\r\n\r\n" + b.left(5000),
+               Ends::Refused, invalidField("Content-Length : 5000"));
+        addRow("line without a colon", ok + "Content-Length 5000\r\n" + fields + b, Ends::Refused,
+               QStringLiteral("Ungültige Antwort des Servers: "));
+        addRow("line that is only a colon", ok + ": 5000\r\n" + fields + b, Ends::Refused, invalidField(": 5000"));
+        addRow("field folded onto a second line", ok + "X-Note: first\r\n second\r\n" + fields + b, Ends::Refused,
+               badField + QStringLiteral("ist auf mehrere Zeilen umbrochen („second“)"));
+        addRow("length folded onto a second line", ok + "Content-Length:\r\n 5000\r\n\r\n" + b.left(5000),
+               Ends::Refused, QStringLiteral("Ungültige Antwort des Servers: "));
+        addRow("lone CR in a field value", ok + "X-Note: a\rContent-Length: 5000\r\n" + fields + b, Ends::Refused,
+               controlCharacter);
+        addRow("CR CR LF after a field", ok + "X-Note: a\r\r\n" + fields + b, Ends::Refused, controlCharacter);
+        addRow("lone CR as the blank line", ok + lengthField(b.size()) + "\r\r\n" + b, Ends::Refused,
+               QStringLiteral("Ungültige Antwort des Servers: "));
+        addRow("NUL in a field value", ok + QByteArray("X-Note: a\0b\r\n", 12) + fields + b, Ends::Refused,
+               QStringLiteral("Ungültige Antwort des Servers: "));
+        addRow("control character in a field value", ok + "X-Note: a\x01b\r\n" + fields + b, Ends::Refused,
+               controlCharacter);
+        addRow("DEL in a field value", ok + "X-Note: a\x7f\r\n" + fields + b, Ends::Refused, controlCharacter);
+        addRow("tab and Latin-1 in a field value", ok + "X-Note: a\tgel\xf6scht\r\n" + fields + b, Ends::Done,
+               StatusText::Done, b, length);
+        addRow("field without blanks or value", ok + "X-Empty:\r\nX-Tight:1\r\n" + fields + b, Ends::Done,
+               StatusText::Done, b, length);
+
+        // Redirect targets: libcurl follows the first of two.
+        const QString other = server_->addRawAnswer(ok + lengthField(5) + "Connection: close\r\n\r\nother");
+        const auto redirect = [](const QByteArray &locations) {
+            return "HTTP/1.1 302 Found\r\n" + locations + lengthField(0) + "\r\n";
+        };
+        addRow("redirect with two different targets",
+               redirect("Location: " + good.toLatin1() + "\r\nLocation: " + other.toLatin1() + "\r\n"),
+               Ends::Refused,
+               QStringLiteral("Ungültige Antwort des Servers: 127.0.0.1 leitet zugleich auf „%1“ und auf „%2“ weiter")
+                   .arg(good, other));
+        addRow("redirect with an empty and a real target",
+               redirect("Location: \r\nLocation: " + good.toLatin1() + "\r\n"), Ends::Refused,
+               QStringLiteral("Ungültige Antwort des Servers: 127.0.0.1 leitet zugleich auf „“ und auf „%1“ weiter")
+                   .arg(good));
+        addRow("redirect with the same target twice",
+               redirect("Location: " + good.toLatin1() + "\r\nlocation:  " + good.toLatin1() + "\r\n"), Ends::Done,
+               StatusText::Done, b, length);
+        addRow("not modified with a target", "HTTP/1.1 304 Not Modified\r\nLocation: " + good.toLatin1() + "\r\n\r\n",
+               Ends::Refused, QStringLiteral("HTTP-Fehler 304: Nicht geändert"));
+
+        // Limits on the head: its fields and its bytes, interim heads
+        // counted with the head they precede.
+        const auto manyFields = [](int count) {
+            QByteArray lines;
+            for (int i = 0; i < count; ++i)
+                lines += "X-F" + QByteArray::number(i) + ": 1\r\n";
+            return lines;
+        };
+        addRow("as many fields as allowed", ok + manyFields(998) + fields + b, Ends::Done, StatusText::Done, b, length);
+        addRow("one field too many", ok + manyFields(999) + fields + b, Ends::Refused,
+               QStringLiteral("Antwortkopf zu groß: Der Server sendet mehr als 1000 Kopfzeilen"));
+        addRow("fields spread over interim heads",
+               "HTTP/1.1 100 Continue\r\n" + manyFields(600) + "\r\n" + ok + manyFields(399) + fields + b,
+               Ends::Refused, QStringLiteral("Antwortkopf zu groß: Der Server sendet mehr als 1000 Kopfzeilen"));
+        addRow("endless interim answers", QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(12000) + ok + fields + b,
+               Ends::Refused, QStringLiteral("Antwortkopf zu groß: Der Server sendet mehr als 262 144 Bytes"));
+    }
+
+    void onlyHeadsThatReadOneWayAreTaken() { downloadRow(); }
 
     // Which redirects a download follows: from https only to https, since
     // anyone on the way can change what comes over plain http.

@@ -10,6 +10,7 @@
 #include "platform/curl/transfer_errors.h"
 #include "transfer/internet_transfer.h"
 
+#include <algorithm>
 #include <sys/socket.h>
 
 namespace {
@@ -27,6 +28,12 @@ constexpr int kPollIntervalMs = 100;
 // limits (100 KiB for one line, 300 KiB in all) would give reports that
 // name no cause a user understands.
 constexpr size_t kMaxHeaderBytes = 256 * 1024;
+// Nor may it hold more fields than this: real answers have a few dozen, and
+// every field costs a lookup for each field asked for.
+constexpr qsizetype kMaxHeaderFields = 1000;
+// The one redirect that libcurl does not follow although it may carry a
+// target: "not modified" answers a question that is never asked.
+constexpr long kNotModified = 304;
 constexpr const char *kProtocols = "http,https";
 // A download begun over https goes on over https only: a redirect elsewhere
 // would hand the user bytes that anyone on the way could have changed.
@@ -88,7 +95,9 @@ private:
     bool connecting_ = false;   // 2 and 3 reported for the connection being made
     bool requestSent_ = false;  // 6 reported for the request being sent
     bool inHead_ = false;       // a status line came, its header section is not over
+    bool interim_ = false;      // the last head was a 1xx: its bytes count toward the next one's limits
     size_t headBytes_ = 0;
+    qsizetype headFields_ = 0;
     ResponseHead head_;
     bool completed_ = false;    // 12 reported: the body goes to the buffer
     bool timedOut_ = false;
@@ -285,10 +294,22 @@ bool Request::endOfHead()
     const long status = head_.status();
     curl_off_t length = -1;
     curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    if (status >= 100 && status < 200)
+    interim_ = status >= 100 && status < 200;
+    if (interim_)
         return true;  // an interim response; the real one follows
-    if (status >= 300 && status < 400 && !head_.field(QStringLiteral("Location")).value_or(QString()).isEmpty())
-        return true;  // libcurl follows it, or stops at the redirect limit
+    if (status >= 300 && status < 400 && status != kNotModified) {
+        // libcurl follows the first target; another reader may take the last.
+        const std::vector<QByteArray> targets = head_.values("Location");
+        const auto other = std::find_if(targets.begin(), targets.end(),
+                                        [&targets](const QByteArray &target) { return target != targets.front(); });
+        if (other != targets.end()) {
+            ownFailure_ = TransferErrors::conflictingRedirects(RequestFacts::of(easy_, job_.timeout),
+                                                               targets.front(), *other);
+            return false;
+        }
+        if (!targets.empty() && !targets.front().isEmpty())
+            return true;  // libcurl follows it, or stops at the redirect limit
+    }
     if (status < 200 || status >= 300) {
         // Not followed (a redirect without a target included): an error page
         // or no file at all, which must not be stored as the download.
@@ -313,15 +334,23 @@ size_t Request::onHeaderLine(QByteArrayView line)
         return line.size();  // trailer fields after a chunked body
     if (!inHead_) {
         // libcurl hands over each response's head line by line, its status
-        // line first; a line inside a head is a field, whatever it holds.
-        // libcurl has read the status code from this line, which is only
-        // needed for the reason phrase.
+        // line first; a line inside a head is a field line, whatever it
+        // holds. The status line is checked against the code libcurl read
+        // from it, which is what it acts on.
         long status = 0;
         curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
-        head_.begin(line, int(status));
-        headBytes_ = size_t(line.size());
+        if (!interim_) {
+            headBytes_ = 0;
+            headFields_ = 0;
+        }
+        headBytes_ += size_t(line.size());
         inHead_ = true;
         report(icReceivingResponse);
+        if (const ResponseHead::Fault fault = head_.begin(line, int(status)); fault != ResponseHead::Fault::None) {
+            ownFailure_ = TransferErrors::invalidHeaderLine(RequestFacts::of(easy_, job_.timeout),
+                                                            ResponseHead::withoutLineEnd(line), fault);
+            return 0;
+        }
         return line.size();
     }
     headBytes_ += size_t(line.size());
@@ -334,7 +363,15 @@ size_t Request::onHeaderLine(QByteArrayView line)
         report(icResponseReceived);
         return endOfHead() ? line.size() : 0;
     }
-    head_.addLine(line);
+    if (++headFields_ > kMaxHeaderFields) {
+        ownFailure_ = TransferErrors::tooManyHeaderFields(kMaxHeaderFields);
+        return 0;
+    }
+    if (const ResponseHead::Fault fault = head_.addLine(line); fault != ResponseHead::Fault::None) {
+        ownFailure_ = TransferErrors::invalidHeaderLine(RequestFacts::of(easy_, job_.timeout),
+                                                        ResponseHead::withoutLineEnd(line), fault);
+        return 0;
+    }
     return line.size();
 }
 

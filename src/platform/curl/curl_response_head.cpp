@@ -1,48 +1,87 @@
 #include "platform/curl/curl_response_head.h"
 
+#include <algorithm>
+
 namespace {
-QByteArrayView withoutLineEnd(QByteArrayView line)
+constexpr QByteArrayView kVersions[] = {"HTTP/1.0 ", "HTTP/1.1 ", "HTTP/2 "};
+
+bool isDigit(char c)
 {
-    while (!line.isEmpty() && (line.back() == '\n' || line.back() == '\r'))
-        line.chop(1);
-    return line;
+    return c >= '0' && c <= '9';
+}
+
+// A character of a field name (RFC 9110 "tchar").
+bool isTokenCharacter(char c)
+{
+    return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
+}
+
+// A character of a field value or a reason phrase: visible characters,
+// blanks, tabs and bytes above 127. A CR, a NUL or any other control
+// character is not: a lone CR ends the line for some readers, a NUL ends
+// the text for others.
+bool isTextCharacter(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte == '\t' || (byte >= 0x20 && byte != 0x7f);
+}
+
+bool isText(QByteArrayView text)
+{
+    return std::all_of(text.begin(), text.end(), isTextCharacter);
 }
 }
 
-void ResponseHead::begin(QByteArrayView statusLine, int status)
+QByteArrayView ResponseHead::withoutLineEnd(QByteArrayView line)
+{
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+ResponseHead::Fault ResponseHead::begin(QByteArrayView statusLine, int status)
 {
     fields_.clear();
     status_ = status;
     reason_.clear();
-    // "HTTP/1.1 200 OK" or "HTTP/2 200": version, code, optional phrase. The
-    // phrase is what follows the code's digits, however they are spaced.
-    QByteArrayView rest = withoutLineEnd(statusLine);
-    const qsizetype versionEnd = rest.indexOf(' ');
-    if (versionEnd < 0)
-        return;
-    rest = rest.sliced(versionEnd).trimmed();
-    qsizetype digits = 0;
-    while (digits < rest.size() && rest.at(digits) >= '0' && rest.at(digits) <= '9')
-        ++digits;
-    reason_ = rest.sliced(digits).trimmed().toByteArray();
+    // "HTTP/1.1 200 OK", "HTTP/1.1 200" or, as libcurl writes HTTP/2's,
+    // "HTTP/2 200 ". libcurl itself also takes a lower-case or unknown
+    // version, spaces before the code and more digits, sometimes as a 200.
+    const QByteArrayView line = withoutLineEnd(statusLine);
+    const auto version = std::find_if(std::begin(kVersions), std::end(kVersions),
+                                      [line](QByteArrayView v) { return line.startsWith(v); });
+    if (version == std::end(kVersions))
+        return Fault::NotAStatusLine;
+    const QByteArrayView rest = line.sliced(version->size());
+    if (rest.size() < 3 || !isDigit(rest[0]) || !isDigit(rest[1]) || !isDigit(rest[2]) ||
+        (rest.size() > 3 && rest[3] != ' '))
+        return Fault::NotAStatusLine;
+    const int code = (rest[0] - '0') * 100 + (rest[1] - '0') * 10 + (rest[2] - '0');
+    if (code < 100 || code > 599 || code != status)
+        return Fault::NotAStatusLine;
+    const QByteArrayView phrase = rest.sliced(std::min<qsizetype>(4, rest.size()));
+    if (!isText(phrase))
+        return Fault::NotAStatusLine;
+    reason_ = phrase.trimmed().toByteArray();
+    return Fault::None;
 }
 
-void ResponseHead::addLine(QByteArrayView rawLine)
+ResponseHead::Fault ResponseHead::addLine(QByteArrayView rawLine)
 {
     const QByteArrayView line = withoutLineEnd(rawLine);
-    if (line.isEmpty())
-        return;
-    if ((line.front() == ' ' || line.front() == '\t') && !fields_.empty()) {
-        // An old-style folded line continues the previous field's value.
-        QByteArray &value = fields_.back().second;
-        value = (value + ' ' + line.trimmed().toByteArray()).trimmed();
-        return;
-    }
+    if (line.startsWith(' ') || line.startsWith('\t'))
+        return Fault::Folded;
     const qsizetype colon = line.indexOf(':');
-    if (colon <= 0)
-        return;  // not a field; nothing to look up later
-    fields_.emplace_back(line.first(colon).trimmed().toByteArray(),
-                         line.sliced(colon + 1).trimmed().toByteArray());
+    if (colon <= 0 || !std::all_of(line.begin(), line.begin() + colon, isTokenCharacter))
+        return Fault::NotAField;
+    const QByteArrayView value = line.sliced(colon + 1);
+    if (!isText(value))
+        return Fault::BadCharacter;
+    fields_.emplace_back(line.first(colon).toByteArray(), value.trimmed().toByteArray());
+    return Fault::None;
 }
 
 std::optional<QString> ResponseHead::field(const QString &name) const

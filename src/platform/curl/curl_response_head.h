@@ -8,16 +8,31 @@
 #include <vector>
 
 // The status line and header fields of one HTTP response, built line by line
-// as libcurl hands them over.
+// as libcurl hands them over. Only lines that read one way are taken: where
+// this libcurl and another reader (a proxy, a cache, the server's own
+// framework) could read a line differently, the answer cannot be verified
+// and the line is refused.
 class ResponseHead {
 public:
+    // What is wrong with a refused line.
+    enum class Fault {
+        None,
+        NotAStatusLine,  // not "HTTP/1.0", "HTTP/1.1" or "HTTP/2", a space, the code libcurl read, text
+        NotAField,       // no "name: value" with a name of token characters
+        Folded,          // continues the previous line (obsolete folding, which libcurl does not join)
+        BadCharacter,    // a control character (a lone CR, NUL, ...) in the line
+    };
+
     // A status line ("HTTP/1.1 404 Not Found") with the status code that
-    // libcurl read from it: a new response begins.
-    void begin(QByteArrayView statusLine, int status);
-    // A header field line, or the continuation of the previous one.
-    void addLine(QByteArrayView line);
+    // libcurl read from it: a new response begins. Only a code of 100 to
+    // 599 written as three digits, and equal to libcurl's, is accepted; a
+    // phrase after it is optional.
+    Fault begin(QByteArrayView statusLine, int status);
+    // A header field line of the head begun last.
+    Fault addLine(QByteArrayView line);
 
     int status() const { return status_; }
+    qsizetype fieldCount() const { return qsizetype(fields_.size()); }
     // What follows the code, as sent; empty for HTTP/2 and later.
     const QByteArray &reason() const { return reason_; }
     // The trimmed value of the first field of that name, compared without
@@ -27,6 +42,9 @@ public:
     std::vector<QByteArray> values(QByteArrayView name) const;
     // Replaces every field of that name by one with `value`; none when nullopt.
     void replaceField(QByteArrayView name, const std::optional<QByteArray> &value);
+
+    // A line as libcurl hands it over, without its line end (LF or CR LF).
+    static QByteArrayView withoutLineEnd(QByteArrayView line);
 
 private:
     int status_ = 0;

@@ -43,11 +43,23 @@ QString listed(const std::vector<QByteArray> &values)
 std::optional<QString> checkLength(ResponseHead &head, curl_off_t curlLength)
 {
     const std::vector<QByteArray> announced = announcedLengths(head);
-    if (curlLength < 0) {
+    const bool chunked = !head.values("Transfer-Encoding").empty();
+    if (curlLength < 0 && chunked) {
         // libcurl reads to the end of the chunked coding, which overrides any
-        // length, or to the end of the connection. A length that it could not
-        // take (beyond 64 bits) cannot be checked and is refused.
-        if (!announced.empty() && head.values("Transfer-Encoding").empty())
+        // length.
+        head.replaceField(kLengthField, std::nullopt);
+        return std::nullopt;
+    }
+    // libcurl reads "+5000" as 5000 and gives up on "5e3"; a length as HTTP
+    // writes it is digits only, and one that is not is named as it came.
+    const auto malformed = std::find_if(announced.begin(), announced.end(),
+                                        [](const QByteArray &value) { return !plainLength(value); });
+    if (malformed != announced.end())
+        return TransferErrors::invalidLength(QString::fromLatin1(*malformed));
+    if (curlLength < 0) {
+        // To the end of the connection; a length that libcurl did not take
+        // cannot be checked.
+        if (!announced.empty())
             return TransferErrors::invalidLength(listed(announced));
         head.replaceField(kLengthField, std::nullopt);
         return std::nullopt;

@@ -1,8 +1,8 @@
 #include "platform/curl/transfer_errors.h"
 
+#include "base/foreign_text.h"
 #include "base/os_errors.h"
 
-#include <QStringDecoder>
 #include <cerrno>
 #include <iterator>
 
@@ -31,7 +31,7 @@ QString bytes(qint64 count)
 
 QString host(const RequestFacts &facts)
 {
-    return facts.host.isEmpty() ? QStringLiteral("Der Server") : facts.host;
+    return facts.host.isEmpty() ? QStringLiteral("Der Server") : foreignText(facts.host);
 }
 
 QString hostAndPort(const RequestFacts &facts)
@@ -95,9 +95,8 @@ QString unsupportedProtocol(const RequestFacts &facts)
         return withDetail(QStringLiteral("Protokoll nicht unterstützt"),
                           QStringLiteral("Der Server leitet auf eine „%1“-Adresse weiter; geladen werden nur "
                                          "HTTP- und HTTPS-Adressen")
-                              .arg(QString::fromLatin1(facts.scheme)));
-    return withDetail(QStringLiteral("Ungültige Antwort des Servers"),
-                      QStringLiteral("Die Statuszeile von %1 ist kein gültiges HTTP").arg(host(facts)));
+                              .arg(foreignText(QByteArrayView(facts.scheme))));
+    return TransferErrors::invalidStatusLine(facts, {});
 }
 
 QString invalidServerReply(const RequestFacts &facts, const QString &what)
@@ -125,7 +124,7 @@ QString reportFor(CURLcode code, const RequestFacts &facts)
                           QStringLiteral("Der eingestellte Proxy-Rechner ist unbekannt"));
     case CURLE_COULDNT_RESOLVE_HOST:
         return withDetail(QStringLiteral("Rechnername nicht gefunden"),
-                          QStringLiteral("„%1“ ist unbekannt").arg(facts.host));
+                          QStringLiteral("„%1“ ist unbekannt").arg(foreignText(facts.host)));
     case CURLE_COULDNT_CONNECT:
         return connectFailure(facts);
     case CURLE_OPERATION_TIMEDOUT:
@@ -291,27 +290,6 @@ QString characterName(QChar character)
         return QStringLiteral("ein unsichtbares Zeichen");
     return QStringLiteral("ein Steuerzeichen");
 }
-
-// Keeps printable characters, whole surrogate pairs included.
-QString printableOnly(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            const char32_t point = QChar::surrogateToUcs4(c, text.at(i + 1));
-            if (QChar::isPrint(point))
-                out.append(c).append(text.at(i + 1));
-            else
-                out.append(QLatin1Char(' '));
-            ++i;
-        } else {
-            out.append(c.isPrint() ? c : QLatin1Char(' '));
-        }
-    }
-    return out.simplified();
-}
 }
 
 namespace TransferErrors {
@@ -359,6 +337,49 @@ QString oversizedHeader(qsizetype limit)
                       QStringLiteral("Der Server sendet mehr als %1 Kopfzeilen").arg(bytes(limit)));
 }
 
+QString tooManyHeaderFields(qsizetype limit)
+{
+    return withDetail(QStringLiteral("Antwortkopf zu groß"),
+                      QStringLiteral("Der Server sendet mehr als %1 Kopfzeilen").arg(groupedNumber(limit)));
+}
+
+QString invalidStatusLine(const RequestFacts &facts, QByteArrayView line)
+{
+    const QString shown = foreignText(line);
+    QString detail = QStringLiteral("Die Statuszeile von %1 ist kein gültiges HTTP").arg(host(facts));
+    if (!shown.isEmpty())
+        detail += QStringLiteral(" („%1“)").arg(shown);
+    return withDetail(QStringLiteral("Ungültige Antwort des Servers"), detail);
+}
+
+QString invalidHeaderLine(const RequestFacts &facts, QByteArrayView line, ResponseHead::Fault fault)
+{
+    const QString shown = foreignText(line);
+    QString detail;
+    switch (fault) {
+    case ResponseHead::Fault::NotAStatusLine:
+        return invalidStatusLine(facts, line);
+    case ResponseHead::Fault::Folded:
+        detail = QStringLiteral("Eine Kopfzeile von %1 ist auf mehrere Zeilen umbrochen („%2“)");
+        break;
+    case ResponseHead::Fault::BadCharacter:
+        detail = QStringLiteral("Eine Kopfzeile von %1 enthält ein Steuerzeichen („%2“)");
+        break;
+    case ResponseHead::Fault::NotAField:
+    case ResponseHead::Fault::None:
+        detail = QStringLiteral("Eine Kopfzeile von %1 ist ungültig („%2“)");
+        break;
+    }
+    return withDetail(QStringLiteral("Ungültige Antwort des Servers"), detail.arg(host(facts), shown));
+}
+
+QString conflictingRedirects(const RequestFacts &facts, QByteArrayView first, QByteArrayView second)
+{
+    return withDetail(QStringLiteral("Ungültige Antwort des Servers"),
+                      QStringLiteral("%1 leitet zugleich auf „%2“ und auf „%3“ weiter")
+                          .arg(host(facts), foreignText(first), foreignText(second)));
+}
+
 QString oversizedHeaderLine()
 {
     return withDetail(QStringLiteral("Antwortkopf zu groß"), QStringLiteral("Eine Kopfzeile des Servers ist zu lang"));
@@ -386,12 +407,12 @@ QString invalidUrl(CURLUcode code)
 QString unsupportedScheme(const QString &scheme)
 {
     return withDetail(QStringLiteral("Protokoll nicht unterstützt"),
-                      QStringLiteral("%1 (geladen werden nur HTTP- und HTTPS-Adressen)").arg(scheme));
+                      QStringLiteral("%1 (geladen werden nur HTTP- und HTTPS-Adressen)").arg(foreignText(scheme)));
 }
 
 QString unsupportedOperation(const QString &operation)
 {
-    return withDetail(QStringLiteral("Vorgang nicht unterstützt"), operation);
+    return withDetail(QStringLiteral("Vorgang nicht unterstützt"), foreignText(operation));
 }
 
 QString conflictingLengths(const QString &announced)
@@ -441,26 +462,6 @@ QString noBody()
 QString applicationQuits()
 {
     return QStringLiteral("Das Programm wird beendet");
-}
-
-QString foreignText(QByteArrayView bytes)
-{
-    // Servers send UTF-8 or, in older ones, Latin-1.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(bytes);
-    return foreignText(utf8.hasError() ? QString::fromLatin1(bytes) : text);
-}
-
-QString foreignText(const QString &decoded)
-{
-    QString text = printableOnly(decoded);
-    if (text.size() > kMaxForeignLength) {
-        qsizetype keep = kMaxForeignLength - 1;
-        if (text.at(keep - 1).isHighSurrogate())
-            --keep;
-        text = text.left(keep) + QChar(0x2026);
-    }
-    return text;
 }
 
 QString groupedNumber(qint64 number)

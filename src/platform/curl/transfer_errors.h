@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/curl/curl_response_head.h"
 #include "platform/curl/request_facts.h"
 
 #include <QByteArray>
@@ -23,8 +24,16 @@ QString notStarted();
 QString httpStatus(long status, QByteArrayView reason);
 // No byte arrived for the whole request time-out.
 QString stalled(const RequestFacts &facts);
-// The response's header section grew past what is accepted.
+// The response's header section grew past what is accepted: in bytes, or
+// in fields.
 QString oversizedHeader(qsizetype limit);
+QString tooManyHeaderFields(qsizetype limit);
+// A line of a response head that cannot be read one way only: the status
+// line, or a header field line; the line is quoted.
+QString invalidStatusLine(const RequestFacts &facts, QByteArrayView line);
+QString invalidHeaderLine(const RequestFacts &facts, QByteArrayView line, ResponseHead::Fault fault);
+// A redirect that names two different targets.
+QString conflictingRedirects(const RequestFacts &facts, QByteArrayView first, QByteArrayView second);
 QString oversizedHeaderLine();
 // The request could not be made at all.
 QString emptyUrl();
@@ -50,12 +59,6 @@ QString cancelled();
 QString noBody();
 QString applicationQuits();
 
-// Text that came from outside (a server's reason phrase, lengths, ranges,
-// redirect targets): decoded, with control characters turned into blanks,
-// cut to kMaxForeignLength. Every report applies it to what it quotes.
-inline constexpr qsizetype kMaxForeignLength = 100;
-QString foreignText(QByteArrayView bytes);
-QString foreignText(const QString &decoded);
 // A count in German writing: digits in groups of three from five digits on.
 QString groupedNumber(qint64 number);
 
