@@ -96,7 +96,8 @@ set(CPACK_PACKAGE_DESCRIPTION
 "Tobrin collects web addresses (URLs) in a list, one row per download:
 a button appends a row to type the URL in, or text and links are dropped
 onto the list from another program. Ticking a row downloads its URL over
-HTTP or HTTPS into the working directory; one download runs at a time.
+HTTP or HTTPS into the working directory (started from the desktop's
+menu, the download folder); one download runs at a time.
 
 Each row shows the state of its transfer, the announced size and the
 number of bytes received so far. The user interface is German.")
@@ -116,14 +117,17 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TOBRIN_HOMEPAGE})
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The libraries the program is linked with (Qt, libcurl, the C++ runtime)
-# are found by dpkg-shlibdeps.
+# The libraries the program and its transfer module are linked with (Qt,
+# libcurl, the C++ runtime) are found by dpkg-shlibdeps, from the symbols
+# they use. What they cannot tell is named here: the transfer module sets
+# CURLOPT_QUICK_EXIT, which libcurl knows from 7.87 on, and HTTPS needs the
+# certificate authorities' bundle, without which every HTTPS download fails.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt opens its platform plugins with dlopen at run time, so dpkg-shlibdeps,
-# which follows only the libraries named in the program file, cannot see
-# them. Debian ships some of them (xcb, offscreen) with libqt6gui6 and the
-# others in qt6-qpa-plugins, which libqt6gui6 merely recommends; depending on
-# it keeps the full set of platforms when recommendations are not installed.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "ca-certificates, libcurl4 (>= 7.87.0)")
+# Qt opens its platform plugins with dlopen, so dpkg-shlibdeps does not see
+# them either. libqt6gui6 holds those for X (xcb) and offscreen; the one for
+# Wayland sessions is qt6-wayland's. Qt's own German texts (the editors'
+# context menu) are in qt6-translations-l10n; without them they are English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")
 
 include(CPack)

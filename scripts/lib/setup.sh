@@ -7,19 +7,28 @@
 TOBRIN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd -P)"
 TOBRIN_BUILD_DIR="${TOBRIN_ROOT}/build"
 
-# What building and running the program needs. qt6-qpa-plugins holds the
-# platform plugins without which no window opens on a real desktop. The
-# tests are built with the program, and their HTTPS server needs libssl-dev.
+# What building the program needs. The tests are built with the program,
+# and their HTTPS server needs libssl-dev; HTTPS downloads need
+# ca-certificates.
 TOBRIN_BUILD_PACKAGES=(
   cmake g++ make ninja-build
-  qt6-base-dev qt6-qpa-plugins
+  qt6-base-dev
   libcurl4-openssl-dev ca-certificates libssl-dev
 )
 
+# What running the program on a desktop needs beyond its libraries: Qt's
+# platform plugin for Wayland sessions (the one for X comes with libqt6gui6;
+# qt6-qpa-plugins holds only the VNC and touch-input plugins), and Qt's own
+# German texts.
+TOBRIN_RUN_PACKAGES=(
+  qt6-wayland qt6-translations-l10n
+)
+
 # What the test suite needs beyond the build: the validators of the desktop
-# entry and of the AppStream metainfo.
+# entry and of the AppStream metainfo, Qt's German texts, and dbus-daemon
+# for a session bus of the tests' own.
 TOBRIN_TEST_PACKAGES=(
-  desktop-file-utils appstream
+  desktop-file-utils appstream qt6-translations-l10n dbus-daemon
 )
 
 # The CMake options every build in build/ is configured with. scripts/run and

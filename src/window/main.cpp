@@ -1,4 +1,6 @@
 #include "window/app_info.h"
+#include "window/qt_texts.h"
+#include "window/start_folder.h"
 #include "window/varkel.h"
 
 #include <QApplication>
@@ -10,6 +12,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(AppInfo::Version);
     QApplication::setOrganizationName(AppInfo::Maker);
     QGuiApplication::setDesktopFileName(AppInfo::DesktopId);
+    // Before anything that could open a file.
+    StartFolder::enter(QCoreApplication::arguments());
+    installQtGermanTexts(app);
 
     Varkel window;
     // The window has the program's icon; the message boxes get it too.
