@@ -4,13 +4,16 @@
 // download stalls. Every fault must end with a status that says what
 // happened, the slot free again, and the next tick starting a new transfer.
 #include "list/download_row.h"
+#include "list/local_file_name.h"
 #include "list/list_handlers.h"
 #include "platform/curl/curl_transfer.h"
 #include "platform/listview/list_view.h"
 #include "support/check_box.h"
+#include "support/file_permissions.h"
 #include "support/http_fixture.h"
 #include "support/http_window.h"
 #include "support/recording_messages.h"
+#include "transfer/output_target.h"
 #include "transfer/status_texts.h"
 #include "transfer/transfers.h"
 #include "window/varkel.h"
@@ -27,12 +30,10 @@
 #include <csignal>
 #include <ctime>
 #include <cstdio>
-#include <linux/capability.h>
 #include <optional>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using HttpWindowWait::kWaitMs;
@@ -43,6 +44,8 @@ namespace {
 constexpr auto kTimeout = 3s;    // the component's request time-out in these tests
 constexpr const char *kChildUrl = "TOBRIN_FAULTS_CHILD_URL";
 constexpr const char *kLimitedChildUrl = "TOBRIN_FAULTS_LIMITED_CHILD_URL";
+constexpr const char *kReplacingChildUrl = "TOBRIN_FAULTS_REPLACING_CHILD_URL";
+constexpr const char *kNoUnnamedFiles = "TOBRIN_FAULTS_NO_UNNAMED_FILES";  // for the replacing child
 constexpr rlim_t kChildFileLimit = 256 * 1024;
 
 QByteArray readFile(const QString &path)
@@ -68,32 +71,6 @@ void verifySlotWorks(HttpWindow &f, HttpFixture &server)
     QCOMPARE(f.status(good), StatusText::Done);
     QCOMPARE(readFile(f.list->SubItem(good, ColName)), server.body());
 }
-
-// Lowers this thread's right to pass over file permissions, which root has,
-// for the object's lifetime: the output file is opened on this thread.
-class FilePermissionsApply {
-public:
-    FilePermissionsApply()
-    {
-        if (::syscall(SYS_capget, &header_, saved_) != 0)
-            return;
-        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        active_ = ::syscall(SYS_capset, &header_, lowered) == 0;
-    }
-    ~FilePermissionsApply()
-    {
-        if (active_)
-            ::syscall(SYS_capset, &header_, saved_);
-    }
-    FilePermissionsApply(const FilePermissionsApply &) = delete;
-    FilePermissionsApply &operator=(const FilePermissionsApply &) = delete;
-
-private:
-    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[2]{};
-    bool active_ = false;
-};
 
 // A limit on the size of the files this process writes; a write beyond it
 // fails with EFBIG, the signal that would end the process ignored.
@@ -236,6 +213,32 @@ int runLimitedChild(int argc, char *argv[], const QString &url)
         std::printf("status %s\n", list->SubItem(row, ColStatus).toUtf8().constData());
         std::fflush(stdout);
         QCoreApplication::quit();
+    });
+    poll.start(20);
+    return app.exec();
+}
+
+// The program in a child process, replacing a file: one row ticked for the
+// given URL; once its body is coming in, "receiving" is printed, and the
+// program goes on until it is killed.
+int runReplacingChild(int argc, char *argv[], const QString &url)
+{
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(kNoUnnamedFiles))
+        OutputTarget::setUnnamedFilesAllowed(false);
+    Varkel window(std::make_unique<CurlTransfer>());
+    window.listHandlers().AddDownload(url);
+    ListView *list = window.List();
+    const RowId row = list->Item(1);
+    clickCheckBox(*list, row, true);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+        // Blocks of the body are with the writer by now.
+        if (list->SubItem(row, ColProgress).toLongLong() < 4 * OutputFile::kBlockSize)
+            return;
+        poll.stop();
+        std::printf("receiving\n");
+        std::fflush(stdout);
     });
     poll.start(20);
     return app.exec();
@@ -437,30 +440,41 @@ private Q_SLOTS:
         verifySlotWorks(f, *server_);
     }
 
-    // An output file that may not be written: the status says so, and an
-    // existing file keeps what it held.
+    // An output file that may not be written: the status says whose fault
+    // it is, the file's or the folder's, and an existing file keeps what it
+    // held.
     void outputNotWritable_data()
     {
         QTest::addColumn<bool>("folderReadOnly");
-        QTest::newRow("read-only file") << false;
-        QTest::newRow("read-only working folder") << true;
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("read-only file") << false << true << "Datei „%1“: Zugriff verweigert";
+        QTest::newRow("read-only working folder")
+            << true << false << "Der Arbeitsordner „%2“ ist schreibgeschützt: „%1“ kann darin nicht angelegt werden";
+        QTest::newRow("read-only working folder, writable file")
+            << true << true
+            << "Der Arbeitsordner „%2“ ist schreibgeschützt: „%1“ kann darin nicht ersetzt werden, die vorhandene "
+               "Datei bleibt, wie sie war";
     }
     void outputNotWritable()
     {
         QFETCH(bool, folderReadOnly);
+        QFETCH(bool, existing);
+        QFETCH(QString, reason);
         FaultDir dir;
         HttpWindow f{kTimeout};
         const RowId row = f.add(server_->url(Serve::WithLength));
         const QString name = f.list->SubItem(row, ColName);
-        if (!folderReadOnly) {
-            QFile existing(dir.file(name));
-            QVERIFY(existing.open(QIODevice::WriteOnly));
-            existing.write("older content");
-            existing.close();
-            QVERIFY(existing.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-        } else {
-            QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        if (existing) {
+            QFile file(dir.file(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("older content");
+            file.close();
+            if (!folderReadOnly)
+                QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         }
+        if (folderReadOnly)
+            QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
         const auto writable = qScopeGuard([&] {
             QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         });
@@ -470,15 +484,127 @@ private Q_SLOTS:
             QVERIFY(f.waitForEnd(row));
         }
         const QString status = f.status(row);
-        QVERIFY2(status.startsWith(StatusText::ReceiveError) && status.contains(QLatin1String("Zugriff verweigert")),
-                 qPrintable(status));
-        if (!folderReadOnly)
+        QCOMPARE(status, StatusText::ReceiveError + ": " + reason.arg(name, dir.path()));
+        if (existing)
             QCOMPARE(readFile(dir.file(name)), QByteArray("older content"));
-        else
-            QCOMPARE(dir.entries(), QStringList());
-        QFile::remove(dir.file(name));
+        QCOMPARE(dir.entries(), existing ? QStringList{name} : QStringList());
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::remove(dir.file(name));
         verifySlotWorks(f, *server_);
+    }
+
+    // The working folder removed during a download: the row does not say
+    // "Fertig" but that the folder is gone, and so does every download
+    // until a folder is made again under its path; then downloads go there.
+    void workingFolderRemovedDuringADownload_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<bool>("madeAgainAtOnce");
+        QTest::newRow("new file") << false << false;
+        QTest::newRow("new file, folder made again at once") << false << true;
+        QTest::newRow("existing file") << true << false;
+    }
+    void workingFolderRemovedDuringADownload()
+    {
+        QFETCH(bool, existing);
+        QFETCH(bool, madeAgainAtOnce);
+        FaultDir dir;
+        HttpWindow f{kTimeout};
+        const RowId row = f.add(server_->url(Serve::Slow));
+        const QString name = f.list->SubItem(row, ColName);
+        if (existing) {
+            QFile file(dir.file(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("older content");
+        }
+        bool removed = false;
+        QTimer user;
+        connect(&user, &QTimer::timeout, this, [&] {
+            if (f.list->SubItem(row, ColProgress).toLongLong() == 0)
+                return;
+            user.stop();
+            removed = QDir(dir.path()).removeRecursively();
+            if (madeAgainAtOnce)
+                QDir().mkpath(dir.path());
+        });
+        user.start(5);
+        f.click(row, true);
+        QVERIFY(f.waitForEnd(row));
+        QVERIFY(removed);
+        QCOMPARE(f.status(row), StatusText::ReceiveError + ": " +
+                                    QStringLiteral("Der Arbeitsordner „%1“ wurde während des Herunterladens entfernt, "
+                                                   "„%2“ ist nicht gespeichert")
+                                        .arg(dir.path(), name));
+        if (!madeAgainAtOnce) {
+            const RowId next = f.add(server_->url(Serve::WithLength));
+            f.click(next, true);
+            QVERIFY(f.waitForEnd(next));
+            QCOMPARE(f.status(next), StatusText::ReceiveError + ": " +
+                                         QStringLiteral("Der Arbeitsordner „%1“ ist nicht mehr vorhanden").arg(dir.path()));
+            QVERIFY(QDir().mkpath(dir.path()));
+        }
+        QCOMPARE(dir.entries(), QStringList());
+        verifySlotWorks(f, *server_);  // into the folder made again
+        QCOMPARE(dir.entries().size(), 1);
+    }
+
+    // The program killed while it replaces a file: the file keeps what it
+    // held and nothing is left beside it where the file system has files
+    // without a name. Elsewhere the hidden replacement is left, and never
+    // stands in the way of a later download of that name.
+    void killedWhileReplacingAFile_data()
+    {
+        QTest::addColumn<bool>("unnamed");
+        QTest::newRow("unnamed") << true;
+        QTest::newRow("hidden name") << false;
+    }
+    void killedWhileReplacingAFile()
+    {
+        QFETCH(bool, unnamed);
+#if defined(__SANITIZE_THREAD__)
+        QSKIP("ThreadSanitizer cannot follow QProcess's start in a process with threads");
+#endif
+        FaultDir dir;
+        const QString url = server_->url(Serve::Endless);
+        const QString name = LocalFileName(url);
+        {
+            QFile file(dir.file(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("older content");
+        }
+        QProcess child;
+        if (!unnamed)
+            qputenv(kNoUnnamedFiles, "1");  // for the child's environment only
+        startChild(child, kReplacingChildUrl, url, dir.path());
+        qunsetenv(kNoUnnamedFiles);
+        QVERIFY(child.waitForStarted());
+        QVERIFY(QTest::qWaitFor([&] { return child.canReadLine() || child.state() == QProcess::NotRunning; }, kWaitMs));
+        QCOMPARE(child.readLine().trimmed(), QByteArray("receiving"));
+        child.kill();
+        QVERIFY(child.waitForFinished(kWaitMs));
+        QCOMPARE(readFile(dir.file(name)), QByteArray("older content"));
+        QStringList left = dir.entries();
+        left.removeAll(name);
+        if (unnamed) {
+            QCOMPARE(left, QStringList());
+        } else {
+            QCOMPARE(left.size(), 1);
+            QVERIFY2(left[0].startsWith("." + name + ".unvollständig-"), qPrintable(left[0]));
+            QVERIFY(QFileInfo(dir.file(left[0])).size() > 0);
+        }
+
+        // A later download of that name replaces the file, and leaves alone
+        // what the killed program left.
+        OutputTarget::setUnnamedFilesAllowed(unnamed);
+        const auto back = qScopeGuard([] { OutputTarget::setUnnamedFilesAllowed(true); });
+        HttpWindow f{kTimeout};
+        const RowId row = f.add(server_->url(Serve::WithLength));
+        f.list->SetSubItem(row, ColName, name);
+        f.click(row, true);
+        QVERIFY(f.waitForEnd(row));
+        QCOMPARE(f.status(row), StatusText::Done);
+        QCOMPARE(readFile(dir.file(name)), server_->body());
+        QCOMPARE(dir.entries(), QStringList(left) << name);
     }
 
     // The Name cell decides the file when the response is complete; an edit
@@ -592,6 +718,8 @@ int main(int argc, char *argv[])
         return runClosingChild(argc, argv, url);
     if (const QString url = qEnvironmentVariable(kLimitedChildUrl); !url.isEmpty())
         return runLimitedChild(argc, argv, url);
+    if (const QString url = qEnvironmentVariable(kReplacingChildUrl); !url.isEmpty())
+        return runReplacingChild(argc, argv, url);
     QApplication app(argc, argv);
     FaultsTest test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -1,5 +1,6 @@
 #include "base/os_errors.h"
 #include "support/failure_of.h"
+#include "support/file_permissions.h"
 #include "support/patterns.h"
 #include "support/work_dir.h"
 #include "transfer/output_file.h"
@@ -15,6 +16,60 @@
 #include <sys/un.h>
 #include <unistd.h>
 #include <vector>
+
+namespace {
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// What lies in the folder beside `name`.
+QStringList besides(const WorkDir &dir, const QString &name)
+{
+    QStringList files = dir.files();
+    files.removeAll(name);
+    return files;
+}
+
+// Whether a file can be made in the folder, as this thread may.
+bool takesNewFiles(const QString &folder)
+{
+    const QByteArray probe = QFile::encodeName(folder + "/.probe");
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(probe.constData());
+    return true;
+}
+
+// Which way a replacement takes while the object lives: into a file without
+// a name, or (as where the file system has none) into a hidden file.
+class ReplacementWay {
+public:
+    ReplacementWay(bool unnamed, const QString &folder) : available_(!unnamed || hasUnnamedFiles(folder))
+    {
+        OutputTarget::setUnnamedFilesAllowed(unnamed);
+    }
+    ~ReplacementWay() { OutputTarget::setUnnamedFilesAllowed(true); }
+    ReplacementWay(const ReplacementWay &) = delete;
+    ReplacementWay &operator=(const ReplacementWay &) = delete;
+    bool available() const { return available_; }
+
+private:
+    static bool hasUnnamedFiles(const QString &folder)
+    {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+        return true;
+    }
+    bool available_;
+};
+}
 
 class OutputFileTest : public QObject {
     Q_OBJECT
@@ -126,34 +181,49 @@ private Q_SLOTS:
     }
 
     // A file that had the name gives way only at the verified end, and
-    // keeps what it held when the body does not arrive whole.
+    // keeps what it held when the body does not arrive whole. Nothing of
+    // the new body is seen beside it meanwhile where the file system has
+    // files without a name; elsewhere it goes to a hidden file of its own.
     void anEarlierFileGivesWayOnlyAtTheEnd_data()
     {
+        QTest::addColumn<bool>("unnamed");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("whole");
-        QTest::newRow("whole body") << "out.bin" << true;
-        QTest::newRow("broken body") << "out.bin" << false;
-        // Too long a name for the hidden one beside it.
-        QTest::newRow("long name, whole body") << QString(250, QLatin1Char('n')) << true;
-        QTest::newRow("long name, broken body") << QString(250, QLatin1Char('n')) << false;
+        for (const bool unnamed : {true, false}) {
+            const QByteArray way = unnamed ? "unnamed, " : "hidden name, ";
+            QTest::newRow(way + "whole body") << unnamed << "out.bin" << true;
+            QTest::newRow(way + "broken body") << unnamed << "out.bin" << false;
+            // Too long a name for the hidden one beside it.
+            QTest::newRow(way + "long name, whole body") << unnamed << QString(250, QLatin1Char('n')) << true;
+            QTest::newRow(way + "long name, broken body") << unnamed << QString(250, QLatin1Char('n')) << false;
+        }
     }
     void anEarlierFileGivesWayOnlyAtTheEnd()
     {
+        QFETCH(bool, unnamed);
         QFETCH(QString, name);
         QFETCH(bool, whole);
         WorkDir dir;
+        const ReplacementWay way(unnamed, dir.path());
+        if (!way.available())
+            QSKIP("this file system has no files without a name");
         const QString path = dir.path() + "/" + name;
-        {
-            QFile earlier(path);
-            QVERIFY(earlier.open(QIODevice::WriteOnly));
-            earlier.write("the earlier file, longer than the new one");
-        }
+        writeFile(path, "the earlier file, longer than the new one");
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
         const QByteArray body = patternBytes(2 * OutputFile::kBlockSize + 7);
         OutputFile file;
         file.open(name);
         file.write(body);
-        QTRY_VERIFY(dir.files().size() == 2);  // the body goes beside the earlier file
+        if (unnamed) {
+            QTest::qWait(200);  // the writer has written the blocks by now
+            QCOMPARE(dir.files(), QStringList{name});
+        } else {
+            QTRY_VERIFY(dir.files().size() == 2);  // the body goes beside the earlier file
+            const QString hidden = besides(dir, name).value(0);
+            QVERIFY2(hidden.startsWith(name.size() < 200 ? "." + name + ".unvollständig-" : ".tobrin.unvollständig-"),
+                     qPrintable(hidden));
+            QTRY_VERIFY(dir.read(hidden).size() >= 2 * OutputFile::kBlockSize);
+        }
         QCOMPARE(dir.read(name), QByteArray("the earlier file, longer than the new one"));
         if (whole)
             file.close();
@@ -163,6 +233,319 @@ private Q_SLOTS:
         QCOMPARE(dir.read(name), whole ? body : QByteArray("the earlier file, longer than the new one"));
         QCOMPARE(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther |
                                                QFile::ReadUser | QFile::WriteUser);
+    }
+
+    // Two programs in one folder: while A replaces "x", B downloads into
+    // the name that A's replacement has or would have had (the name an
+    // earlier version used). Neither takes the other's file: A renames or
+    // removes only the file it created, and B's file stays whole. Where A's
+    // hidden name was taken over, A's download fails and "x" stays.
+    void twoProgramsInOneFolder_data()
+    {
+        QTest::addColumn<bool>("unnamed");
+        QTest::addColumn<bool>("aWhole");
+        for (const bool unnamed : {true, false}) {
+            const QByteArray way = unnamed ? "unnamed, " : "hidden name, ";
+            QTest::newRow(way + "A ends whole") << unnamed << true;
+            QTest::newRow(way + "A is cancelled") << unnamed << false;
+        }
+    }
+    void twoProgramsInOneFolder()
+    {
+        QFETCH(bool, unnamed);
+        QFETCH(bool, aWhole);
+        WorkDir dir;
+        const ReplacementWay way(unnamed, dir.path());
+        if (!way.available())
+            QSKIP("this file system has no files without a name");
+        writeFile(dir.path() + "/x", "the user's x");
+        const QByteArray bodyA = patternBytes(OutputFile::kBlockSize + 5);
+        const QByteArray bodyB = patternBytes(3000).mid(17);
+        OutputFile a;
+        a.open("x");
+        a.write(bodyA);
+        QString nameB = ".x.unvollständig";
+        if (!unnamed) {
+            QTRY_COMPARE(besides(dir, "x").size(), qsizetype(1));
+            nameB = besides(dir, "x").value(0);
+        }
+        OutputFile b;
+        b.open(nameB);
+        b.write(bodyB);
+        b.close();
+        QCOMPARE(dir.read(nameB), bodyB);
+
+        const QString failure = failureOf([&] {
+            if (aWhole)
+                a.close();
+            else
+                a.closeQuietly();
+        });
+        QVERIFY(!a.isOpen());
+        const bool aTakenOver = !unnamed;
+        if (aWhole && aTakenOver)
+            QCOMPARE(failure, QStringLiteral("Datei „x“: Die Zwischendatei „%1“ wurde während des Herunterladens "
+                                             "entfernt oder ersetzt, die vorhandene Datei bleibt, wie sie war")
+                                  .arg(nameB));
+        else
+            QCOMPARE(failure, QString());
+        QCOMPARE(dir.read("x"), aWhole && !aTakenOver ? bodyA : QByteArray("the user's x"));
+        QCOMPARE(dir.read(nameB), bodyB);
+        QStringList expected{nameB, "x"};
+        QCOMPARE(dir.files(), expected);
+    }
+
+    // Files that a killed program or an earlier version left beside the
+    // name never stand in the way of a later replacement, and are not its
+    // to touch.
+    void leftoversNeverStandInTheWay_data()
+    {
+        QTest::addColumn<bool>("unnamed");
+        QTest::newRow("unnamed") << true;
+        QTest::newRow("hidden name") << false;
+    }
+    void leftoversNeverStandInTheWay()
+    {
+        QFETCH(bool, unnamed);
+        WorkDir dir;
+        const ReplacementWay way(unnamed, dir.path());
+        if (!way.available())
+            QSKIP("this file system has no files without a name");
+        writeFile(dir.path() + "/x", "old");
+        QStringList leftovers{".x.unvollständig"};
+        for (int n = 2; n <= 120; ++n)
+            leftovers << QStringLiteral(".x.unvollständig-%1").arg(n);
+        for (const QString &leftover : leftovers)
+            writeFile(dir.path() + "/" + leftover, "left over");
+        OutputFile file;
+        QCOMPARE(failureOf([&] {
+                     file.open("x");
+                     file.write("new");
+                     file.close();
+                 }),
+                 QString());
+        QCOMPARE(dir.read("x"), QByteArray("new"));
+        QCOMPARE(dir.files().size(), leftovers.size() + 1);
+        for (const QString &leftover : leftovers)
+            QCOMPARE(dir.read(leftover), QByteArray("left over"));
+    }
+
+    // A folder that may not be written: the report says that the folder is
+    // write-protected, not the file, and that an existing file was left as
+    // it was, also when the folder is made read-only during the download;
+    // no replacement is left in it (only an emptied one where the file
+    // system has no files without a name and the folder keeps its names).
+    void writeProtectedFolder_data()
+    {
+        QTest::addColumn<bool>("unnamed");
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<bool>("duringDownload");
+        for (const bool unnamed : {true, false}) {
+            const QByteArray way = unnamed ? "unnamed, " : "hidden name, ";
+            QTest::newRow(way + "new file") << unnamed << false << false;
+            QTest::newRow(way + "writable existing file") << unnamed << true << false;
+            QTest::newRow(way + "writable existing file, read-only during the download") << unnamed << true << true;
+        }
+    }
+    void writeProtectedFolder()
+    {
+        QFETCH(bool, unnamed);
+        QFETCH(bool, existing);
+        QFETCH(bool, duringDownload);
+        WorkDir dir;
+        const ReplacementWay way(unnamed, dir.path());
+        if (!way.available())
+            QSKIP("this file system has no files without a name");
+        if (existing)
+            writeFile(dir.path() + "/x", "old");
+        const auto writable = qScopeGuard([&] {
+            QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        const auto readOnly = [&] { QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner)); };
+        const FilePermissionsApply asUser;
+        const auto skipUnlessProtected = [&] {
+            if (takesNewFiles(dir.path()))
+                QSKIP("the file permissions do not apply to this process");
+        };
+        OutputFile file;
+        const QString folder = QStringLiteral("Der Arbeitsordner „%1“ ist schreibgeschützt: ").arg(dir.path());
+        QString failure;
+        if (!duringDownload) {
+            readOnly();
+            skipUnlessProtected();
+            failure = failureOf([&] { file.open("x"); });
+        } else {
+            file.open("x");
+            file.write(patternBytes(OutputFile::kBlockSize + 1));
+            QTest::qWait(100);
+            readOnly();
+            skipUnlessProtected();
+            failure = failureOf([&] { file.close(); });
+        }
+        QVERIFY(!file.isOpen());
+        if (!existing) {
+            QCOMPARE(failure, folder + "„x“ kann darin nicht angelegt werden");
+            QCOMPARE(dir.files(), QStringList());
+            return;
+        }
+        QString expected = folder + "„x“ kann darin nicht ersetzt werden, die vorhandene Datei bleibt, wie sie war";
+        const QStringList left = besides(dir, "x");
+        if (duringDownload && !unnamed) {
+            QCOMPARE(left.size(), qsizetype(1));
+            expected += QStringLiteral(", die geleerte Zwischendatei „%1“ ließ sich nicht entfernen").arg(left[0]);
+            QCOMPARE(dir.read(left[0]), QByteArray());
+        } else {
+            QCOMPARE(left, QStringList());
+        }
+        QCOMPARE(failure, expected);
+        QCOMPARE(dir.read("x"), QByteArray("old"));
+
+        // Writable again, the folder takes a replacement as before.
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QCOMPARE(failureOf([&] {
+                     file.open("x");
+                     file.write("new");
+                     file.close();
+                 }),
+                 QString());
+        QCOMPARE(dir.read("x"), QByteArray("new"));
+    }
+
+    // The working folder removed: a download into it is not done, and says
+    // that the folder is gone. Once a folder is made again under its path,
+    // downloads go there; until then each says that the folder is gone.
+    void workingFolderRemoved_data()
+    {
+        QTest::addColumn<bool>("unnamed");
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<bool>("duringDownload");
+        QTest::addColumn<bool>("madeAgain");
+        QTest::newRow("before the download") << true << false << false << false;
+        QTest::newRow("before the download, made again") << true << false << false << true;
+        for (const bool unnamed : {true, false}) {
+            const QByteArray way = unnamed ? "unnamed, " : "hidden name, ";
+            for (const bool existing : {false, true}) {
+                const QByteArray file = existing ? "existing file" : "new file";
+                QTest::newRow(way + file + ", during the download") << unnamed << existing << true << false;
+                QTest::newRow(way + file + ", during the download, made again") << unnamed << existing << true << true;
+            }
+        }
+    }
+    void workingFolderRemoved()
+    {
+        QFETCH(bool, unnamed);
+        QFETCH(bool, existing);
+        QFETCH(bool, duringDownload);
+        QFETCH(bool, madeAgain);
+        WorkDir dir;
+        const ReplacementWay way(unnamed, dir.path());
+        if (!way.available())
+            QSKIP("this file system has no files without a name");
+        if (existing)
+            writeFile(dir.path() + "/a.bin", "old");
+        OutputFile file;
+        if (duringDownload) {
+            file.open("a.bin");
+            file.write(patternBytes(OutputFile::kBlockSize + 1));
+            QVERIFY(QDir(dir.path()).removeRecursively());
+            QCOMPARE(failureOf([&] { file.close(); }),
+                     QStringLiteral("Der Arbeitsordner „%1“ wurde während des Herunterladens entfernt, „a.bin“ ist "
+                                    "nicht gespeichert")
+                         .arg(dir.path()));
+            QVERIFY(!file.isOpen());
+        } else {
+            QVERIFY(QDir(dir.path()).removeRecursively());
+        }
+        const QString gone = QStringLiteral("Der Arbeitsordner „%1“ ist nicht mehr vorhanden").arg(dir.path());
+        QCOMPARE(failureOf([&] { file.open("b.bin"); }), gone);
+        QCOMPARE(failureOf([&] { file.open("b.bin"); }), gone);  // and so on, until it is made again
+        QVERIFY(!file.isOpen());
+        if (!madeAgain)
+            return;
+        QVERIFY(QDir().mkpath(dir.path()));
+        for (int round = 0; round < 2; ++round) {  // a new file, then one that replaces it
+            QCOMPARE(failureOf([&] {
+                         file.open("b.bin");
+                         file.write("b.bin");
+                         file.close();
+                     }),
+                     QString());
+        }
+        QCOMPARE(dir.files(), QStringList{"b.bin"});
+        QCOMPARE(dir.read("b.bin"), QByteArray("b.bin"));
+        QCOMPARE(QDir::currentPath(), dir.path());
+    }
+
+    // A name taken away from the file during the download: the download is
+    // not done, and whatever came in its place is left alone.
+    void nameTakenAwayDuringTheDownload_data()
+    {
+        QTest::addColumn<bool>("unnamed");
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QString>("failure");
+        const QString lost = "Datei „x“: Die Datei wurde während des Herunterladens entfernt oder ersetzt";
+        QTest::newRow("new file removed") << true << false << 0 << lost;
+        QTest::newRow("new file replaced by another") << true << false << 1 << lost;
+        QTest::newRow("new file moved away") << true << false << 2 << lost;
+        for (const bool unnamed : {true, false}) {
+            const QByteArray way = unnamed ? "unnamed, " : "hidden name, ";
+            QTest::newRow(way + "existing file replaced by a folder")
+                << unnamed << true << 3 << "Datei „x“: Der Name bezeichnet einen Ordner";
+        }
+        QTest::newRow("hidden name, hidden file removed")
+            << false << true << 4 << "Datei „x“: Die Zwischendatei „%1“ wurde während des Herunterladens entfernt "
+                                     "oder ersetzt, die vorhandene Datei bleibt, wie sie war";
+    }
+    void nameTakenAwayDuringTheDownload()
+    {
+        QFETCH(bool, unnamed);
+        QFETCH(bool, existing);
+        QFETCH(int, change);
+        QFETCH(QString, failure);
+        WorkDir dir;
+        const ReplacementWay way(unnamed, dir.path());
+        if (!way.available())
+            QSKIP("this file system has no files without a name");
+        const QString x = dir.path() + "/x";
+        if (existing)
+            writeFile(x, "old");
+        OutputFile file;
+        file.open("x");
+        file.write(patternBytes(OutputFile::kBlockSize + 1));
+        QTRY_VERIFY(!existing || unnamed || !besides(dir, "x").isEmpty());
+        const QString hidden = besides(dir, "x").value(0);
+        QStringList expected;
+        switch (change) {
+        case 0:
+            QVERIFY(QFile::remove(x));
+            break;
+        case 1:
+            writeFile(x + ".other", "another's");
+            QVERIFY(::rename(qPrintable(x + ".other"), qPrintable(x)) == 0);
+            expected << "x";
+            break;
+        case 2:
+            QVERIFY(QFile::rename(x, x + ".moved"));
+            expected << "x.moved";
+            break;
+        case 3:
+            QVERIFY(QFile::remove(x));
+            QVERIFY(QDir(dir.path()).mkdir("x"));
+            expected << "x";
+            break;
+        case 4:
+            QVERIFY(QFile::remove(dir.path() + "/" + hidden));
+            expected << "x";
+            break;
+        }
+        QCOMPARE(failureOf([&] { file.close(); }), failure.contains("%1") ? failure.arg(hidden) : failure);
+        QVERIFY(!file.isOpen());
+        QCOMPARE(dir.files(), expected);
+        if (change == 1)
+            QCOMPARE(dir.read("x"), QByteArray("another's"));
+        if (change == 4)
+            QCOMPARE(dir.read("x"), QByteArray("old"));
     }
 
     // Only a regular file is written to. Opening never waits (a named pipe
@@ -250,25 +633,23 @@ private Q_SLOTS:
 
     // The operating system's causes are told in German, those the C
     // library would give in English too.
-    void systemCausesAreGerman_data()
+    // Every descriptor up to a lowered limit in use: the next open fails,
+    // and says why in German (the C library would say it in English). A
+    // new file or a replacement: each needs descriptors of its own.
+    void tooManyOpenFilesIsToldInGerman_data()
     {
-        QTest::addColumn<int>("situation");
-        QTest::addColumn<QString>("description");
-        QTest::newRow("working folder removed") << 0 << "Datei „a.bin“: Die Datei oder der Ordner ist nicht vorhanden";
-        QTest::newRow("too many open files") << 1 << "Datei „a.bin“: Das Programm hat zu viele Dateien geöffnet";
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new file") << false;
+        QTest::newRow("existing file") << true;
     }
-    void systemCausesAreGerman()
+    void tooManyOpenFilesIsToldInGerman()
     {
-        QFETCH(int, situation);
-        QFETCH(QString, description);
+        QFETCH(bool, existing);
         WorkDir dir;
+        if (existing)
+            writeFile(dir.path() + "/a.bin", "old");
         OutputFile file;
-        QString failure;
-        if (situation == 0) {
-            QVERIFY(QDir(dir.path()).removeRecursively());
-            failure = failureOf([&] { file.open("a.bin"); });
-        } else {
-            // Every descriptor up to a lowered limit in use: the next open fails.
+        for (int spare = 0; spare < 4; ++spare) {
             rlimit saved{};
             QCOMPARE(getrlimit(RLIMIT_NOFILE, &saved), 0);
             rlimit lowered = saved;
@@ -277,13 +658,23 @@ private Q_SLOTS:
             std::vector<int> taken;
             for (int fd; (fd = ::dup(0)) >= 0;)
                 taken.push_back(fd);
-            failure = failureOf([&] { file.open("a.bin"); });
+            for (int i = 0; i < spare && !taken.empty(); ++i) {
+                ::close(taken.back());
+                taken.pop_back();
+            }
+            const QString failure = failureOf([&] { file.open("a.bin"); });
             for (const int fd : taken)
                 ::close(fd);
             QCOMPARE(setrlimit(RLIMIT_NOFILE, &saved), 0);
+            if (failure.isEmpty()) {  // enough to spare by now
+                file.closeQuietly();
+                break;
+            }
+            QCOMPARE(failure, QString("Datei „a.bin“: Das Programm hat zu viele Dateien geöffnet"));
+            QVERIFY(!file.isOpen());
+            QCOMPARE(besides(dir, "a.bin"), QStringList());  // nothing half made is left
         }
-        QCOMPARE(failure, description);
-        QVERIFY(!file.isOpen());
+        QCOMPARE(dir.read("a.bin"), existing ? QByteArray("old") : QByteArray());
     }
 
     void noErrorNumberIsToldInEnglish()

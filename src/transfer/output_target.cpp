@@ -3,20 +3,48 @@
 #include "transfer/file_failure.h"
 
 #include <QFile>
+#include <QRandomGenerator>
+#include <atomic>
 #include <cerrno>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 // Never a final symbolic link, and never a wait: opening a named pipe
 // without a reader would block until one comes.
 constexpr int kOpenFlags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-constexpr int kMaxReplacementTries = 100;
-const QString kIncompleteSuffix = QStringLiteral(".unvollständig");
+// A name that comes and goes while it is looked at is looked at again.
+constexpr int kOpenRounds = 5;
+// Fresh names are random: a clash is as good as never, so names left over
+// from earlier runs or taken by others cannot use up the tries.
+constexpr int kMaxNameTries = 100;
+const QString kIncompleteSuffix = QStringLiteral(".unvollständig-");
+
+std::atomic<bool> unnamedFilesAllowed = true;
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether `name` in `folder` is, itself and not through a link, the file
+// that `fd` has open.
+bool nameIsFile(int folder, const QByteArray &name, int fd)
+{
+    struct stat byName {}, open {};
+    return ::fstatat(folder, name.constData(), &byName, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
+           sameFile(byName, open);
+}
+
+// The path under which a file without a name can be linked into a folder
+// by anyone who has it open.
+QByteArray openFilePath(int fd)
+{
+    return "/proc/self/fd/" + QByteArray::number(fd);
+}
 
 // Why something that is not a regular file is not written to.
 Failure notAFile(const QString &name, mode_t mode)
@@ -34,122 +62,276 @@ Failure notAFile(const QString &name, mode_t mode)
 }
 
 // Taking away a name that is a file's last link frees the file's blocks,
-// which takes the file system most of a second for a gigabyte (measured on
-// ext4), and the window would wait for it. A descriptor held across the
-// removal keeps the blocks; closing it on a thread of its own frees them
-// there. -1 when the file cannot be opened (it is then removed as usual).
-int holdOpen(const QByteArray &path)
+// and so does closing a file without a name; that takes the file system
+// most of a second for a gigabyte (measured on ext4), and the window would
+// wait for it. A descriptor held across the removal keeps the blocks;
+// closing it on a thread of its own frees them there.
+int holdOpen(int folder, const QByteArray &name)
 {
-    return ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    return ::openat(folder, name.constData(), O_PATH | O_CLOEXEC | O_NOFOLLOW);
 }
 
-void releaseInBackground(int fd)
+void releaseInBackground(UniqueFd file)
 {
-    if (fd < 0)
+    if (!file)
         return;
     try {
-        std::thread([fd] { ::close(fd); }).detach();
+        std::thread([fd = file.get()] { ::close(fd); }).detach();
+        file.release();
     } catch (const std::system_error &) {
-        ::close(fd);  // no thread to spare: the window waits this once
+        // No thread to spare: the window waits this once.
     }
 }
 
-// The hidden name for the n-th try; a name too long to take the additions
+// A fresh hidden name beside `name`; a name too long to take the additions
 // falls back on one of the program's own.
-QString hiddenName(const QString &name, int attempt, bool shortened)
+QByteArray hiddenName(const QString &name, bool shortened)
 {
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    QString mark;
+    for (int i = 0; i < 8; ++i)
+        mark += QLatin1Char(kDigits[QRandomGenerator::global()->bounded(36)]);
     const QString base = shortened ? QStringLiteral(".tobrin") : QLatin1Char('.') + name;
-    return base + kIncompleteSuffix + (attempt == 0 ? QString() : QStringLiteral("-%1").arg(attempt + 1));
+    return QFile::encodeName(base + kIncompleteSuffix + mark);
 }
+
+// Errors that say the file system (or the kernel) has no files without a
+// name; the replacement then takes a hidden name.
+bool noUnnamedFiles(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOSYS;
+}
+}
+
+void OutputTarget::setUnnamedFilesAllowed(bool allowed)
+{
+    unnamedFilesAllowed = allowed;
 }
 
 OutputTarget::OutputTarget(const QString &name) : name_(name)
 {
-    // The name is a plain file name in the working directory; anything that
+    // The name is a plain file name in the working folder; anything that
     // would make it a path is refused rather than followed.
     if (name.isEmpty())
         throw Failure(QStringLiteral("Es ist kein Dateiname angegeben"));
     if (name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
         throw Failure(QStringLiteral("„%1“ ist kein einfacher Dateiname").arg(name));
     path_ = QFile::encodeName(name);
+    folder_ = WorkingFolder::open(name);
 
-    fd_ = ::open(path_.constData(), kOpenFlags | O_CREAT | O_EXCL, 0666);
-    if (fd_ >= 0)
-        return;  // a new file
-    if (errno != EEXIST)
-        throw fileFailure(name, errno);
-
-    // Something has the name: only a regular file that may be written to is
-    // replaced. Opening it without truncating changes nothing in it.
-    struct stat existing {};
-    if (::lstat(path_.constData(), &existing) != 0)
-        throw fileFailure(name, errno);
-    if (!S_ISREG(existing.st_mode))
-        throw notAFile(name, existing.st_mode);
-    const int probe = ::open(path_.constData(), kOpenFlags);
-    if (probe < 0)
-        throw errno == ELOOP ? notAFile(name, S_IFLNK) : fileFailure(name, errno);
-    const bool regular = ::fstat(probe, &existing) == 0 && S_ISREG(existing.st_mode);
-    ::close(probe);
-    if (!regular)
-        throw notAFile(name, existing.st_mode);
-
-    bool shortened = false;
-    for (int attempt = 0; attempt < kMaxReplacementTries; ++attempt) {
-        const QByteArray hidden = QFile::encodeName(hiddenName(name, attempt, shortened));
-        fd_ = ::open(hidden.constData(), kOpenFlags | O_CREAT | O_EXCL, 0600);
-        if (fd_ >= 0) {
-            // The replacement has the old file's permissions, and its owner
-            // where that may be set.
-            ::fchmod(fd_, existing.st_mode & 07777);
-            [[maybe_unused]] const int owned = ::fchown(fd_, existing.st_uid, existing.st_gid);
-            replacement_ = hidden;
-            return;
-        }
-        if (errno == ENAMETOOLONG && !shortened) {
-            shortened = true;
-            attempt = -1;
+    for (int round = 0; round < kOpenRounds && !file_; ++round) {
+        const int created = ::openat(folder_.fd.get(), path_.constData(), kOpenFlags | O_CREAT | O_EXCL, 0666);
+        if (created >= 0) {
+            file_.reset(created);
+            kind_ = Kind::New;
         } else if (errno != EEXIST) {
-            throw fileFailure(name, errno);
+            throw folderRefused(errno, false);
+        } else if (const std::optional<struct stat> existing = writableRegularFile()) {
+            openReplacement(*existing);
         }
     }
-    throw fileFailure(name, EEXIST);
+    if (!file_)
+        throw fileFailure(name, QStringLiteral("Der Name wird gerade immer wieder vergeben und entfernt"));
+
+    writerFile_.reset(::fcntl(file_.get(), F_DUPFD_CLOEXEC, 0));
+    if (!writerFile_) {
+        const int error = errno;
+        discard();
+        throw fileFailure(name, error);
+    }
+}
+
+// The file that has the name, when it is a regular file that may be
+// written to; nothing when the name went away meanwhile. Opening it without
+// truncating changes nothing in it.
+std::optional<struct stat> OutputTarget::writableRegularFile() const
+{
+    struct stat existing {};
+    if (::fstatat(folder_.fd.get(), path_.constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        throw fileFailure(name_, errno);
+    }
+    if (!S_ISREG(existing.st_mode))
+        throw notAFile(name_, existing.st_mode);
+    const UniqueFd probe(::openat(folder_.fd.get(), path_.constData(), kOpenFlags));
+    if (!probe) {
+        switch (errno) {
+        case ENOENT:
+            return std::nullopt;
+        case ELOOP:
+            throw notAFile(name_, S_IFLNK);
+        case ENXIO:  // a pipe without a reader came in its place
+            throw notAFile(name_, S_IFIFO);
+        default:
+            throw fileFailure(name_, errno);
+        }
+    }
+    if (::fstat(probe.get(), &existing) != 0)
+        throw fileFailure(name_, errno);
+    if (!S_ISREG(existing.st_mode))
+        throw notAFile(name_, existing.st_mode);
+    return existing;
+}
+
+void OutputTarget::openReplacement(const struct stat &existing)
+{
+    if (!(unnamedFilesAllowed && openUnnamed()))
+        openHidden();
+    // The replacement has the old file's permissions, and its owner where
+    // that may be set.
+    ::fchmod(file_.get(), existing.st_mode & 07777);
+    [[maybe_unused]] const int owned = ::fchown(file_.get(), existing.st_uid, existing.st_gid);
+}
+
+// A file without a name in the folder, where the file system has them and
+// it can be linked into the folder at the end; false where not.
+bool OutputTarget::openUnnamed()
+{
+    UniqueFd unnamed(::openat(folder_.fd.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (!unnamed) {
+        if (noUnnamedFiles(errno))
+            return false;
+        throw folderRefused(errno, true);
+    }
+    struct stat byPath {}, open {};
+    if (::stat(openFilePath(unnamed.get()).constData(), &byPath) != 0 || ::fstat(unnamed.get(), &open) != 0 ||
+        !sameFile(byPath, open))
+        return false;  // no /proc to link it through
+    file_ = std::move(unnamed);
+    kind_ = Kind::Unnamed;
+    return true;
+}
+
+void OutputTarget::openHidden()
+{
+    bool shortened = false;
+    for (int attempt = 0; attempt < kMaxNameTries; ++attempt) {
+        const QByteArray hidden = hiddenName(name_, shortened);
+        const int fd = ::openat(folder_.fd.get(), hidden.constData(), kOpenFlags | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) {
+            file_.reset(fd);
+            kind_ = Kind::Hidden;
+            hidden_ = hidden;
+            return;
+        }
+        if (errno == ENAMETOOLONG && !shortened)
+            shortened = true;
+        else if (errno != EEXIST)
+            throw folderRefused(errno, true);
+    }
+    throw fileFailure(name_, EEXIST);
 }
 
 OutputTarget::~OutputTarget()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
     discard();
 }
 
 int OutputTarget::takeDescriptor()
 {
-    return std::exchange(fd_, -1);
+    return writerFile_.release();
 }
 
 void OutputTarget::putInPlace()
 {
-    if (!replacement_)
+    if (placed_ || !file_)
         return;
-    const int old = holdOpen(path_);
-    if (::rename(replacement_->constData(), path_.constData()) != 0) {
-        const int error = errno;
-        if (old >= 0)
-            ::close(old);  // still linked: nothing to free
-        discard();
-        throw fileFailure(name_, error);
+    if (folder_.isRemoved())
+        throw folderRefused(ENOENT, kind_ != Kind::New);
+    if (kind_ == Kind::Unnamed)
+        linkUnnamed();
+    if (kind_ != Kind::New)
+        renameOverOld();
+    if (!nameIsFile(folder_.fd.get(), path_, file_.get()))
+        throw fileFailure(name_, QStringLiteral("Die Datei wurde während des Herunterladens entfernt oder ersetzt"));
+    placed_ = true;
+    file_.reset();
+}
+
+// Gives the file without a name a fresh hidden name beside the old file,
+// from which it takes the old one's place.
+void OutputTarget::linkUnnamed()
+{
+    const QByteArray linkPath = openFilePath(file_.get());
+    bool shortened = false;
+    for (int attempt = 0; attempt < kMaxNameTries; ++attempt) {
+        const QByteArray fresh = hiddenName(name_, shortened);
+        if (::linkat(AT_FDCWD, linkPath.constData(), folder_.fd.get(), fresh.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            hidden_ = fresh;
+            return;
+        }
+        if (errno == ENAMETOOLONG && !shortened)
+            shortened = true;
+        else if (errno != EEXIST)
+            throw folderRefused(errno, true);
     }
-    releaseInBackground(old);
-    replacement_.reset();
+    throw fileFailure(name_, EEXIST);
+}
+
+void OutputTarget::renameOverOld()
+{
+    const int folder = folder_.fd.get();
+    const QByteArray hidden = *hidden_;
+    if (!nameIsFile(folder, hidden, file_.get())) {
+        hidden_.reset();  // someone else's now, or nobody's: not to be touched
+        throw fileFailure(name_, QStringLiteral("Die Zwischendatei „%1“ wurde während des Herunterladens entfernt "
+                                                "oder ersetzt, die vorhandene Datei bleibt, wie sie war")
+                                     .arg(QFile::decodeName(hidden)));
+    }
+    UniqueFd old(holdOpen(folder, path_));
+    if (::renameat(folder, hidden.constData(), folder, path_.constData()) != 0) {
+        const Failure refused = folderRefused(errno, true);
+        old.reset();  // still linked: nothing to free
+        if (removeHidden())
+            throw refused;
+        throw Failure(refused.description() + QStringLiteral(", die geleerte Zwischendatei „%1“ ließ sich nicht "
+                                                             "entfernen")
+                                                  .arg(QFile::decodeName(hidden)));
+    }
+    releaseInBackground(std::move(old));
+    hidden_.reset();
 }
 
 void OutputTarget::discard() noexcept
 {
-    if (replacement_) {
-        const int partial = holdOpen(*replacement_);
-        ::unlink(replacement_->constData());
-        releaseInBackground(partial);
-    }
-    replacement_.reset();
+    writerFile_.reset();
+    if (placed_ || !file_)
+        return;
+    if (hidden_)
+        removeHidden();
+    if (kind_ == Kind::New)
+        file_.reset();  // stays with what arrived
+    else
+        releaseInBackground(std::move(file_));
+}
+
+// Removes the replacement's hidden name if it is still the replacement's;
+// where the folder does not let it go, the file is at least emptied. False
+// when it is left.
+bool OutputTarget::removeHidden() noexcept
+{
+    const QByteArray hidden = *std::exchange(hidden_, std::nullopt);
+    if (!nameIsFile(folder_.fd.get(), hidden, file_.get()))
+        return true;  // nothing of this download's under the name
+    if (::unlinkat(folder_.fd.get(), hidden.constData(), 0) == 0)
+        return true;
+    [[maybe_unused]] const int emptied = ::ftruncate(file_.get(), 0);
+    return false;
+}
+
+// Why the folder refused to create, link or rename the file, as the user
+// is to understand it; `replacing` when an old file keeps the name.
+Failure OutputTarget::folderRefused(int error, bool replacing) const
+{
+    if (folder_.isRemoved())
+        return Failure(folder_.named() +
+                       QStringLiteral(" wurde während des Herunterladens entfernt, „%1“ ist nicht gespeichert").arg(name_));
+    if (error == EACCES)
+        return Failure(folder_.named() +
+                       (replacing ? QStringLiteral(" ist schreibgeschützt: „%1“ kann darin nicht ersetzt werden, die "
+                                                   "vorhandene Datei bleibt, wie sie war")
+                                  : QStringLiteral(" ist schreibgeschützt: „%1“ kann darin nicht angelegt werden"))
+                           .arg(name_));
+    return fileFailure(name_, error);
 }
