@@ -493,6 +493,11 @@ private Q_SLOTS:
             QTest::newRow(way + "existing file replaced by a folder")
                 << unnamed << true << 3 << "Datei „x“: Der Name bezeichnet einen Ordner";
         }
+        for (const bool unnamed : {true, false}) {
+            const QByteArray way = unnamed ? "unnamed, " : "hidden name, ";
+            QTest::newRow(way + "existing file replaced by a symbolic link")
+                << unnamed << true << 5 << "Datei „x“: Der Name bezeichnet eine symbolische Verknüpfung, der nicht gefolgt wird";
+        }
         QTest::newRow("hidden name, hidden file removed")
             << false << true << 4 << "Datei „x“: Die Zwischendatei „%1“ wurde während des Herunterladens entfernt "
                                      "oder ersetzt, die vorhandene Datei bleibt, wie sie war";
@@ -538,6 +543,12 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(dir.path() + "/" + hidden));
             expected << "x";
             break;
+        case 5:
+            writeFile(dir.path() + "/elsewhere", "elsewhere");
+            QVERIFY(QFile::remove(x));
+            QCOMPARE(::symlink("elsewhere", qPrintable(x)), 0);
+            expected << "elsewhere" << "x";
+            break;
         }
         QCOMPARE(failureOf([&] { file.close(); }), failure.contains("%1") ? failure.arg(hidden) : failure);
         QVERIFY(!file.isOpen());
@@ -546,6 +557,10 @@ private Q_SLOTS:
             QCOMPARE(dir.read("x"), QByteArray("another's"));
         if (change == 4)
             QCOMPARE(dir.read("x"), QByteArray("old"));
+        if (change == 5) {
+            QVERIFY(QFileInfo(x).isSymLink());
+            QCOMPARE(dir.read("elsewhere"), QByteArray("elsewhere"));
+        }
     }
 
     // Only a regular file is written to. Opening never waits (a named pipe

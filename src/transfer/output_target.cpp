@@ -279,6 +279,13 @@ void OutputTarget::renameOverOld()
                                                 "oder ersetzt, die vorhandene Datei bleibt, wie sie war")
                                      .arg(QFile::decodeName(hidden)));
     }
+    // Only a regular file gives way, also when something else came under
+    // the name meanwhile; a name gone meanwhile is taken.
+    struct stat current {};
+    if (::fstatat(folder, path_.constData(), &current, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(current.st_mode)) {
+        removeHidden();
+        throw notAFile(name_, current.st_mode);
+    }
     UniqueFd old(holdOpen(folder, path_));
     if (::renameat(folder, hidden.constData(), folder, path_.constData()) != 0) {
         const Failure refused = folderRefused(errno, true);
