@@ -6,14 +6,18 @@
 #include "support/failure_of.h"
 #include "support/http_fixture.h"
 #include "support/patterns.h"
+#include "support/proxy_environment.h"
 #include "support/raw_reply_server.h"
+#include "support/tls_fixture.h"
 #include "platform/curl/transfer_errors.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest>
 #include <atomic>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 using Serve = HttpFixture::Serve;
 using namespace std::chrono_literals;
@@ -87,6 +91,7 @@ struct StateLog {
 Q_DECLARE_METATYPE(Outcome)
 Q_DECLARE_METATYPE(HttpFixture::Serve)
 Q_DECLARE_METATYPE(BodyBuffer::End)
+Q_DECLARE_METATYPE(TlsFixture::Certificate)
 
 class TestCurlTransfer : public QObject {
     Q_OBJECT
@@ -103,9 +108,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        // Requests to the test server never go through a proxy.
-        qputenv("no_proxy", "127.0.0.1,localhost");
-        qputenv("NO_PROXY", "127.0.0.1,localhost");
+        reachLoopbackDirectly();
         server_ = std::make_unique<HttpFixture>();
     }
 
@@ -162,7 +165,7 @@ private Q_SLOTS:
         row("chunked stream cut off", Serve::ChunkedCut, Outcome::BodyBreaks,
             QStringLiteral("Übertragung unvollständig: "));
         row("broken chunk size", Serve::BrokenChunked, Outcome::BodyBreaks,
-            QStringLiteral("Verbindung unterbrochen: "));
+            QStringLiteral("Ungültige Antwort des Servers: "));
         row("connection reset mid-body", Serve::ResetMidBody, Outcome::BodyBreaks,
             QStringLiteral("Verbindung unterbrochen: "), size, 10000, false);
         row("stall after some bytes", Serve::StallAfterBytes, Outcome::BodyBreaks,
@@ -282,17 +285,22 @@ private Q_SLOTS:
     void reportsSayWhatHappened_data()
     {
         QTest::addColumn<QString>("url");
-        QTest::addColumn<QByteArray>("proxy");  // for https, when not empty
+        QTest::addColumn<QByteArray>("proxyVariable");  // set for the request when not empty
+        QTest::addColumn<QByteArray>("proxy");
         QTest::addColumn<QString>("report");    // %1 is the port asked
 
         const auto reply = [this](const char *name, const QByteArray &bytes, const QString &report) {
             const QString url = QStringLiteral("http://127.0.0.1:%1").arg(server_->port())
                                 + server_->addRawAnswer(bytes);
-            QTest::newRow(name) << url << QByteArray()
+            QTest::newRow(name) << url << QByteArray() << QByteArray()
                                 << QString(report).replace("%1", QString::number(server_->port()));
         };
         const auto address = [](const char *name, const QString &url, const QString &report) {
-            QTest::newRow(name) << url << QByteArray() << report;
+            QTest::newRow(name) << url << QByteArray() << QByteArray() << report;
+        };
+        const auto proxied = [](const char *name, const QString &url, const QByteArray &variable,
+                                const QByteArray &proxy, const QString &report) {
+            QTest::newRow(name) << url << variable << proxy << report;
         };
 
         // A status line that is no HTTP is quoted, printable.
@@ -340,8 +348,24 @@ private Q_SLOTS:
               "HTTP/1.1 200 OK\r\nContent-Length: 5368709120\r\n\r\n" + QByteArray(200000, 'x'),
               QStringLiteral("Übertragung unvollständig: 127.0.0.1 hat die Verbindung nach 200 000 von "
                              "5 368 709 120 Bytes geschlossen"));
-        QTest::newRow("redirect loop") << server_->url(Serve::RedirectLoop) << QByteArray()
+        QTest::newRow("redirect loop") << server_->url(Serve::RedirectLoop) << QByteArray() << QByteArray()
                                        << "Zu viele Weiterleitungen: Nach 10 Weiterleitungen abgebrochen";
+        reply("two long redirect targets",
+              "HTTP/1.1 302 Found\r\nLocation: /" + QByteArray(300, 'a') + "\r\nLocation: /" + QByteArray(300, 'b') +
+                  "\r\nContent-Length: 0\r\n\r\n",
+              QStringLiteral("Ungültige Antwort des Servers: 127.0.0.1 leitet zugleich auf „/%1…“ und auf „/%2…“ weiter")
+                  .arg(QString(kMaxForeignLength - 2, QLatin1Char('a')), QString(kMaxForeignLength - 2, QLatin1Char('b'))));
+
+        // A chunked body that breaks its coding is the server's fault, told
+        // with the bytes that were handed out before it.
+        const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+        const QString badChunks = QStringLiteral(
+            "Ungültige Antwort des Servers: Die in Blöcken gesendeten Daten von 127.0.0.1 sind nach %1 fehlerhaft");
+        reply("chunk size that is no number", chunked + "2\r\nab\r\nzz\r\n", badChunks.arg("2 Bytes"));
+        reply("chunk longer than its size", chunked + "2\r\nabXY\r\n0\r\n\r\n", badChunks.arg("2 Bytes"));
+        reply("negative chunk size", chunked + "-2\r\nab\r\n0\r\n\r\n", badChunks.arg("0 Bytes"));
+        reply("chunk size beyond 64 bits", chunked + "fffffffffffffffffff\r\nab", badChunks.arg("0 Bytes"));
+        reply("trailer that is no field", chunked + "3\r\nabc\r\n0\r\nbad trailer\r\n\r\n", badChunks.arg("3 Bytes"));
         reply("redirect to a local file",
               "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n",
               QStringLiteral("Protokoll nicht unterstützt: Der Server leitet auf eine „file“-Adresse weiter; "
@@ -352,7 +376,7 @@ private Q_SLOTS:
             "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"p\"\r\n"
             "Content-Length: 0\r\n\r\n"));
         QTest::newRow("proxy asks for a password")
-            << QStringLiteral("https://files.example/setup.exe")
+            << QStringLiteral("https://files.example/setup.exe") << QByteArray("https_proxy")
             << QByteArray("http://127.0.0.1:" + QByteArray::number(proxy.port()))
             << QStringLiteral("Proxy verlangt Anmeldung: Der Proxy verlangt ein Passwort für die Verbindung zu "
                               "files.example, Port 443 (HTTP 407)");
@@ -360,6 +384,28 @@ private Q_SLOTS:
         const quint16 unused = HttpFixture::unusedPort();
         address("nothing listens", QStringLiteral("http://127.0.0.1:%1/").arg(unused),
                 QStringLiteral("Verbindung abgelehnt: 127.0.0.1 nimmt an Port %1 keine Verbindungen an").arg(unused));
+
+        // A proxy that fails is named, with the setting that names it; a
+        // server that the proxy does not serve is named itself.
+        const QByteArray downProxy = "http://127.0.0.1:" + QByteArray::number(unused);
+        const QString proxyDown = QStringLiteral(
+            "Proxy nicht erreichbar: Der in %1 eingestellte Proxy 127.0.0.1 nimmt an Port %2 keine Verbindungen an");
+        proxied("proxy that is down", QStringLiteral("https://files.example/setup.exe"), "https_proxy", downProxy,
+                proxyDown.arg("https_proxy").arg(unused));
+        proxied("proxy that is down on the server's port", QStringLiteral("http://files.example:%1/x").arg(unused),
+                "http_proxy", downProxy, proxyDown.arg("http_proxy").arg(unused));
+        proxied("proxy for every scheme that is down", QStringLiteral("http://files.example/x"), "all_proxy",
+                "127.0.0.1:" + QByteArray::number(unused), proxyDown.arg("all_proxy").arg(unused));
+        proxied("server that the proxy does not serve", QStringLiteral("http://127.0.0.1:%1/").arg(unused), "all_proxy",
+                "http://127.0.0.1:" + QByteArray::number(HttpFixture::unusedPort()),
+                QStringLiteral("Verbindung abgelehnt: 127.0.0.1 nimmt an Port %1 keine Verbindungen an").arg(unused));
+        // A label longer than 63 characters: no name server is asked.
+        const QByteArray unknownProxy = "unbekannter-proxy-" + QByteArray(50, 'x') + ".example";
+        proxied("proxy of an unknown name", QStringLiteral("https://files.example/setup.exe"), "https_proxy",
+                "http://" + unknownProxy + ":3128",
+                QStringLiteral("Proxy-Rechnername nicht gefunden: Der in https_proxy eingestellte Proxy-Rechner „%1“ "
+                               "ist unbekannt")
+                    .arg(QString::fromLatin1(unknownProxy)));
         address("typed leading blank", QStringLiteral(" http://127.0.0.1/x.bin"),
                 QStringLiteral("Ungültige Adresse: Am Anfang der Adresse steht ein Leerzeichen"));
         address("line break of a multi-line drop", QStringLiteral("http://a/x.bin\nhttp://b/y.bin"),
@@ -383,16 +429,76 @@ private Q_SLOTS:
     void reportsSayWhatHappened()
     {
         QFETCH(QString, url);
+        QFETCH(QByteArray, proxyVariable);
         QFETCH(QByteArray, proxy);
         QFETCH(QString, report);
-        if (!proxy.isEmpty())
-            qputenv("https_proxy", proxy);
+        const ProxyVariable setting(proxyVariable, proxy);
         CurlTransfer inet;
         inet.setRequestTimeout(10s);
         const Run run = runToEnd(inet, url);
-        qunsetenv("https_proxy");
         QCOMPARE(run.chunkFailure.value_or(run.report), report);
         QCOMPARE(run.endReports(), 1);
+    }
+
+    // Each fault of a server's certificate is named.
+    void certificatesAreRefusedForWhatIsWrong_data()
+    {
+        QTest::addColumn<TlsFixture::Certificate>("certificate");
+        QTest::addColumn<bool>("trusted");  // its signer is among the trusted ones
+        QTest::addColumn<QString>("report");
+        const QString refused = QStringLiteral("Zertifikatsfehler: Das Zertifikat von 127.0.0.1 ");
+        QTest::newRow("expired") << TlsFixture::Certificate::Expired << true << refused + "ist abgelaufen";
+        QTest::newRow("for another name") << TlsFixture::Certificate::OtherName << true
+                                          << refused + "ist für einen anderen Rechner ausgestellt";
+        QTest::newRow("unknown issuer") << TlsFixture::Certificate::Valid << false
+                                        << refused + "stammt von einem unbekannten Aussteller";
+    }
+
+    void certificatesAreRefusedForWhatIsWrong()
+    {
+        QFETCH(TlsFixture::Certificate, certificate);
+        QFETCH(bool, trusted);
+        QFETCH(QString, report);
+        TlsFixture server(certificate);
+        const QString path =
+            server.addRawAnswer("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nConnection: close\r\n\r\nabc");
+        CurlTransfer inet;
+        if (trusted)
+            inet.setTrustedCertificates(server.certificatePem());
+        const Run run = runToEnd(inet, server.url(path));
+        QCOMPARE(run.report, report);
+        QVERIFY(!run.states.contains(icResponseCompleted));
+    }
+
+    // With no file descriptor left, no socket can be made: the report says
+    // so rather than blaming the server.
+    void noFreeFileDescriptorIsNamedAsTheCause()
+    {
+        CurlTransfer inet;
+        rlimit saved{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        std::vector<int> taken;
+        {
+            const auto restore = qScopeGuard([&] {
+                for (const int fd : taken)
+                    ::close(fd);
+                ::setrlimit(RLIMIT_NOFILE, &saved);
+            });
+            // A low limit keeps the number of descriptors to take small.
+            const rlimit low{std::min<rlim_t>(saved.rlim_cur, 1024), saved.rlim_max};
+            QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+            for (int fd; (fd = ::dup(STDERR_FILENO)) >= 0;)
+                taken.push_back(fd);
+            QCOMPARE(errno, EMFILE);
+            const Run run = runToEnd(inet, server_->url(Serve::WithLength));
+            QCOMPARE(run.report, QStringLiteral("Keine Verbindung möglich: Für die Verbindung zu 127.0.0.1, Port %1 "
+                                                "lässt sich keine Netzwerkverbindung öffnen (Das Programm hat zu viele "
+                                                "Dateien geöffnet)")
+                                     .arg(server_->port()));
+        }
+        // With descriptors free again the next request goes through.
+        const Run next = runToEnd(inet, server_->url(Serve::WithLength));
+        QVERIFY(next.complete);
     }
 
     void stallReportsHowLongNothingCame_data()

@@ -3,6 +3,7 @@
 // is no file, servers that misbehave, and closing the window while a
 // download stalls. Every fault must end with a status that says what
 // happened, the slot free again, and the next tick starting a new transfer.
+#include "base/foreign_text.h"
 #include "list/download_row.h"
 #include "list/local_file_name.h"
 #include "list/list_handlers.h"
@@ -605,6 +606,25 @@ private Q_SLOTS:
         QCOMPARE(f.status(row), StatusText::Done);
         QCOMPARE(readFile(dir.file(name)), server_->body());
         QCOMPARE(dir.entries(), QStringList(left) << name);
+    }
+
+    // A status text quotes a file name from the URL shortened, however long
+    // the name is, as it does every text from outside.
+    void longFileNameIsCutInTheStatus()
+    {
+        FaultDir dir;
+        HttpWindow f{kTimeout};
+        const RowId row = f.add(server_->url(Serve::WithLength) + QLatin1Char('?') + QString(10000, QLatin1Char('n')));
+        const QString name = f.list->SubItem(row, ColName);
+        QCOMPARE(name.size(), 10012);
+        f.click(row, true);
+        QVERIFY(f.waitForEnd(row));
+        const QString status = f.status(row);
+        const QString quoted = QStringLiteral("Datei „%1…“: ").arg(name.left(kMaxForeignLength - 1));
+        QVERIFY2(status.startsWith(StatusText::ReceiveError + QStringLiteral(": ") + quoted), qPrintable(status));
+        QVERIFY2(status.size() < 2 * kMaxForeignLength, qPrintable(status));
+        QCOMPARE(dir.entries(), QStringList());
+        verifySlotWorks(f, *server_);
     }
 
     // The Name cell decides the file when the response is complete; an edit

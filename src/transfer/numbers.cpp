@@ -2,6 +2,7 @@
 
 #include "base/cell_numbers.h"
 #include "base/failure.h"
+#include "base/foreign_text.h"
 
 #include <QLocale>
 #include <cmath>
@@ -14,7 +15,7 @@ qint64 parseContentLength(const QString &text)
     bool ok = false;
     const qint64 value = text.trimmed().toLongLong(&ok);
     if (!ok)
-        throw Failure(QStringLiteral("Ungültige Längenangabe „%1“").arg(text));
+        throw Failure(QStringLiteral("Ungültige Längenangabe „%1“").arg(foreignText(text)));
     return value;
 }
 
@@ -25,6 +26,6 @@ QString addToProgress(const QString &progress, qint64 bytes)
     bool ok = false;
     const double value = QLocale::c().toDouble(progress.trimmed(), &ok);
     if (!ok || !std::isfinite(value))
-        throw Failure(QStringLiteral("Der Fortschritt „%1“ ist keine Zahl").arg(progress));
+        throw Failure(QStringLiteral("Der Fortschritt „%1“ ist keine Zahl").arg(foreignText(progress)));
     return QString::number(value + double(bytes), 'f', 0);
 }

@@ -115,7 +115,7 @@ OutputTarget::OutputTarget(const QString &name) : name_(name)
     if (name.isEmpty())
         throw Failure(QStringLiteral("Es ist kein Dateiname angegeben"));
     if (name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
-        throw Failure(QStringLiteral("„%1“ ist kein einfacher Dateiname").arg(name));
+        throw Failure(QStringLiteral("„%1“ ist kein einfacher Dateiname").arg(foreignText(name)));
     path_ = QFile::encodeName(name);
     folder_ = WorkingFolder::open(name);
 

@@ -291,7 +291,7 @@ void HttpFixture::respond(int fd, const Request &request)
     const QByteArray all = body();
     const QByteArray half = all.left(all.size() / 2);
     const QByteArray errorPage = "<html><body>Fehlerseite</body></html>";
-    const QString path = QString::fromLatin1(request.path);
+    const QString path = QString::fromLatin1(request.path).section(QLatin1Char('?'), 0, 0);  // a query changes nothing
 
     if (path.startsWith(QLatin1String("/redirect/"))) {
         const int hop = path.mid(10).toInt();

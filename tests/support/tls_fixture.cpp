@@ -1,5 +1,7 @@
 #include "support/tls_fixture.h"
 
+#include "base/thread_signals.h"
+
 #include <QList>
 
 #include <openssl/err.h>
@@ -20,7 +22,7 @@ struct Freer {
     void operator()(T *p) const { Free(p); }
 };
 using Key = std::unique_ptr<EVP_PKEY, Freer<EVP_PKEY, EVP_PKEY_free>>;
-using Certificate = std::unique_ptr<X509, Freer<X509, X509_free>>;
+using OwnedCertificate = std::unique_ptr<X509, Freer<X509, X509_free>>;
 using Context = std::unique_ptr<SSL_CTX, Freer<SSL_CTX, SSL_CTX_free>>;
 using Connection = std::unique_ptr<SSL, Freer<SSL, SSL_free>>;
 using Extension = std::unique_ptr<X509_EXTENSION, Freer<X509_EXTENSION, X509_EXTENSION_free>>;
@@ -32,25 +34,28 @@ void require(bool ok, const char *what)
         throw std::runtime_error(std::string("test TLS server: ") + what);
 }
 
-// A self-signed certificate for 127.0.0.1.
-Certificate makeCertificate(EVP_PKEY *key)
+// A self-signed certificate, for 127.0.0.1 unless it is to name another.
+OwnedCertificate makeCertificate(EVP_PKEY *key, TlsFixture::Certificate kind)
 {
-    Certificate certificate(X509_new());
+    const bool expired = kind == TlsFixture::Certificate::Expired;
+    const char *const subject = kind == TlsFixture::Certificate::OtherName ? "other.example" : "127.0.0.1";
+    const char *const altName = kind == TlsFixture::Certificate::OtherName ? "DNS:other.example" : "IP:127.0.0.1";
+    OwnedCertificate certificate(X509_new());
     require(certificate != nullptr, "no certificate");
     X509 *c = certificate.get();
     X509_set_version(c, 2);
     ASN1_INTEGER_set(X509_get_serialNumber(c), 1);
-    X509_gmtime_adj(X509_getm_notBefore(c), -60);
-    X509_gmtime_adj(X509_getm_notAfter(c), kValidSeconds);
+    X509_gmtime_adj(X509_getm_notBefore(c), expired ? -2 * kValidSeconds : -60);
+    X509_gmtime_adj(X509_getm_notAfter(c), expired ? -kValidSeconds : kValidSeconds);
     X509_set_pubkey(c, key);
     X509_NAME *name = X509_get_subject_name(c);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("127.0.0.1"), -1,
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>(subject), -1,
                                -1, 0);
     X509_set_issuer_name(c, name);
     X509V3_CTX context;
     X509V3_set_ctx_nodb(&context);
     X509V3_set_ctx(&context, c, c, nullptr, nullptr, 0);
-    for (const auto &[nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"},
+    for (const auto &[nid, value] : {std::pair{NID_subject_alt_name, altName},
                                      std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
         const Extension extension(X509V3_EXT_conf_nid(nullptr, &context, nid, value));
         require(extension && X509_add_ext(c, extension.get(), -1) == 1, "no extension");
@@ -73,11 +78,11 @@ struct TlsFixture::Tls {
     Context context;
 };
 
-TlsFixture::TlsFixture() : tls_(std::make_unique<Tls>())
+TlsFixture::TlsFixture(Certificate kind) : tls_(std::make_unique<Tls>())
 {
     const Key key(EVP_EC_gen("P-256"));
     require(key != nullptr, "no key");
-    const Certificate certificate = makeCertificate(key.get());
+    const OwnedCertificate certificate = makeCertificate(key.get(), kind);
     certificatePem_ = pemOf(certificate.get());
     tls_->context.reset(SSL_CTX_new(TLS_server_method()));
     require(tls_->context && SSL_CTX_use_certificate(tls_->context.get(), certificate.get()) == 1 &&
@@ -103,6 +108,9 @@ QString TlsFixture::addRawAnswer(const QByteArray &answer)
 
 void TlsFixture::serveConnection(int fd)
 {
+    // OpenSSL writes to the socket without MSG_NOSIGNAL: a client that
+    // refuses the certificate and closes must not end the test with SIGPIPE.
+    blockSignalOnThisThread(SIGPIPE);
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &kSocketTimeout, sizeof kSocketTimeout);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &kSocketTimeout, sizeof kSocketTimeout);
     const Connection ssl(SSL_new(tls_->context.get()));

@@ -15,7 +15,14 @@
 // serves one request and closes.
 class TlsFixture {
 public:
-    TlsFixture();
+    // What is wrong with the certificate, for tests of how it is refused.
+    enum class Certificate {
+        Valid,      // for 127.0.0.1, valid from a minute ago for a day
+        Expired,    // for 127.0.0.1, expired yesterday
+        OtherName,  // valid, but for the name other.example only
+    };
+
+    explicit TlsFixture(Certificate kind = Certificate::Valid);
     ~TlsFixture();
     TlsFixture(const TlsFixture &) = delete;
     TlsFixture &operator=(const TlsFixture &) = delete;

@@ -11,6 +11,9 @@
 #include "transfer/internet_transfer.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 namespace {
@@ -53,6 +56,24 @@ std::optional<QString> badCharacter(const QByteArray &url)
     return std::nullopt;
 }
 
+// The numeric address and port that a socket is asked for.
+ConnectAttempt addressOf(const curl_sockaddr &address)
+{
+    ConnectAttempt attempt;
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.family == AF_INET) {
+        const auto &in = reinterpret_cast<const sockaddr_in &>(address.addr);
+        ::inet_ntop(AF_INET, &in.sin_addr, text, sizeof text);
+        attempt.port = ntohs(in.sin_port);
+    } else if (address.family == AF_INET6) {
+        const auto &in6 = reinterpret_cast<const sockaddr_in6 &>(address.addr);
+        ::inet_ntop(AF_INET6, &in6.sin6_addr, text, sizeof text);
+        attempt.port = ntohs(in6.sin6_port);
+    }
+    attempt.ip = QString::fromLatin1(text);
+    return attempt;
+}
+
 bool isLineEnd(QByteArrayView line)
 {
     return line == "\r\n" || line == "\n";
@@ -71,6 +92,8 @@ private:
     void recordOutcome(CURL *easy, CURLcode code);
     std::optional<QString> refusedRedirect(CURL *easy, CURLcode code) const;
     void report(int state) { observer_.stateReached(state); }
+    RequestFacts facts() const;
+    bool brokenChunks(CURLcode code, const RequestFacts &facts) const;
     void heardFromServer() { lastByte_ = Clock::now(); }
     bool stalled();
     bool endOfHead();
@@ -100,6 +123,8 @@ private:
     qsizetype headFields_ = 0;
     ResponseHead head_;
     bool completed_ = false;    // 12 reported: the body goes to the buffer
+    curl_off_t handedOut_ = 0;  // body bytes given to the buffer
+    ConnectAttempt attempt_;
     bool timedOut_ = false;
     std::optional<QString> ownFailure_;  // decided here rather than by libcurl
 };
@@ -249,14 +274,16 @@ void Request::recordOutcome(CURL *easy, CURLcode code)
     if (job_.aborted() || ownFailure_)
         return;  // given up, or the reason is known better than libcurl's
     if (timedOut_) {
-        job_.setFailure(TransferErrors::stalled(RequestFacts::of(easy, job_.timeout)));
+        job_.setFailure(TransferErrors::stalled(facts()));
     } else if (code == CURLE_OUT_OF_MEMORY && inHead_) {
         // libcurl's answer to a header line longer than it accepts.
         job_.setFailure(TransferErrors::oversizedHeaderLine());
     } else if (const std::optional<QString> target = refusedRedirect(easy, code)) {
         job_.setFailure(TransferErrors::insecureRedirect(*target));
+    } else if (brokenChunks(code, facts())) {
+        job_.setFailure(TransferErrors::brokenChunks(facts()));
     } else if (code != CURLE_OK) {
-        job_.setFailure(TransferErrors::curlFailure(code, RequestFacts::of(easy, job_.timeout)));
+        job_.setFailure(TransferErrors::curlFailure(code, facts()));
     } else if (!completed_) {
         job_.setFailure(TransferErrors::noResponse());
     }
@@ -272,6 +299,27 @@ std::optional<QString> Request::refusedRedirect(CURL *easy, CURLcode code) const
         curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &target) != CURLE_OK || !target)
         return std::nullopt;
     return QString::fromUtf8(target);
+}
+
+// What libcurl knows of the request, with what only the callbacks saw: the
+// socket asked for last, and the body bytes handed out (libcurl's own count
+// lags behind a break in the chunked coding).
+RequestFacts Request::facts() const
+{
+    RequestFacts facts = RequestFacts::of(easy_, job_.timeout, attempt_);
+    facts.received = handedOut_;
+    return facts;
+}
+
+// libcurl's answer to a chunked coding that does not parse: a receive error
+// with no error of the connection, or a failed read of its trailer.
+bool Request::brokenChunks(CURLcode code, const RequestFacts &facts) const
+{
+    const std::vector<QByteArray> codings = head_.values("Transfer-Encoding");
+    const bool chunked = std::any_of(codings.begin(), codings.end(),
+                                     [](const QByteArray &coding) { return coding.toLower().contains("chunked"); });
+    return completed_ && chunked &&
+           ((code == CURLE_RECV_ERROR && facts.osErrno == 0) || code == CURLE_BAD_FUNCTION_ARGUMENT);
 }
 
 bool Request::stalled()
@@ -303,7 +351,7 @@ bool Request::endOfHead()
         const auto other = std::find_if(targets.begin(), targets.end(),
                                         [&targets](const QByteArray &target) { return target != targets.front(); });
         if (other != targets.end()) {
-            ownFailure_ = TransferErrors::conflictingRedirects(RequestFacts::of(easy_, job_.timeout),
+            ownFailure_ = TransferErrors::conflictingRedirects(facts(),
                                                                targets.front(), *other);
             return false;
         }
@@ -347,7 +395,7 @@ size_t Request::onHeaderLine(QByteArrayView line)
         inHead_ = true;
         report(icReceivingResponse);
         if (const ResponseHead::Fault fault = head_.begin(line, int(status)); fault != ResponseHead::Fault::None) {
-            ownFailure_ = TransferErrors::invalidHeaderLine(RequestFacts::of(easy_, job_.timeout),
+            ownFailure_ = TransferErrors::invalidHeaderLine(facts(),
                                                             ResponseHead::withoutLineEnd(line), fault);
             return 0;
         }
@@ -368,7 +416,7 @@ size_t Request::onHeaderLine(QByteArrayView line)
         return 0;
     }
     if (const ResponseHead::Fault fault = head_.addLine(line); fault != ResponseHead::Fault::None) {
-        ownFailure_ = TransferErrors::invalidHeaderLine(RequestFacts::of(easy_, job_.timeout),
+        ownFailure_ = TransferErrors::invalidHeaderLine(facts(),
                                                         ResponseHead::withoutLineEnd(line), fault);
         return 0;
     }
@@ -384,6 +432,7 @@ size_t Request::onBody(const char *data, size_t size)
     heardFromServer();
     if (!job_.body.write(data, qsizetype(size)))
         return 0;
+    handedOut_ += curl_off_t(size);
     heardFromServer();
     return size;
 }
@@ -411,7 +460,11 @@ curl_socket_t Request::openSocket(void *self, curlsocktype, curl_sockaddr *addre
             request.report(icConnecting);
             request.connecting_ = true;
         }
-        return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        request.attempt_ = addressOf(*address);
+        const curl_socket_t socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        if (socket == CURL_SOCKET_BAD)
+            request.attempt_.socketError = errno;  // libcurl reports only that no connection came about
+        return socket;
     });
 }
 

@@ -4,6 +4,7 @@
 #include "base/os_errors.h"
 
 #include <cerrno>
+#include <openssl/x509_vfy.h>
 #include <iterator>
 
 namespace {
@@ -57,8 +58,40 @@ QString proxyRefusal(const RequestFacts &facts)
                           .arg(hostAndPort(facts), QString::number(facts.connectCode)));
 }
 
+// The proxy as the user set it: its host, the port and where it is set.
+QString proxyName(const RequestFacts &facts)
+{
+    return QStringLiteral("Der in %1 eingestellte Proxy %2")
+        .arg(QString::fromLatin1(facts.proxyVariable), foreignText(facts.proxyHost));
+}
+
+// No socket could be made: the cause lies with this computer, not the peer.
+bool isLocalShortage(long error)
+{
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
 QString connectFailure(const RequestFacts &facts)
 {
+    if (isLocalShortage(facts.osErrno))
+        return withDetail(QStringLiteral("Keine Verbindung möglich"),
+                          QStringLiteral("Für die Verbindung zu %1 lässt sich keine Netzwerkverbindung öffnen%2")
+                              .arg(hostAndPort(facts), osCause(facts)));
+    if (facts.viaProxy) {
+        const QString proxy = proxyName(facts);
+        const QString port = QString::number(facts.proxyPort);
+        switch (facts.osErrno) {
+        case ECONNREFUSED:
+            return withDetail(QStringLiteral("Proxy nicht erreichbar"),
+                              QStringLiteral("%1 nimmt an Port %2 keine Verbindungen an").arg(proxy, port));
+        case ETIMEDOUT:
+            return withDetail(QStringLiteral("Proxy nicht erreichbar"),
+                              QStringLiteral("%1 antwortet an Port %2 nicht").arg(proxy, port));
+        default:
+            return withDetail(QStringLiteral("Proxy nicht erreichbar"),
+                              QStringLiteral("%1 ist an Port %2 nicht erreichbar%3").arg(proxy, port, osCause(facts)));
+        }
+    }
     switch (facts.osErrno) {
     case ECONNREFUSED:
         return withDetail(QStringLiteral("Verbindung abgelehnt"),
@@ -70,6 +103,54 @@ QString connectFailure(const RequestFacts &facts)
         return withDetail(QStringLiteral("Keine Verbindung möglich"),
                           QStringLiteral("%1 ist nicht erreichbar%2").arg(hostAndPort(facts), osCause(facts)));
     }
+}
+
+QString connectTimeout(const RequestFacts &facts)
+{
+    if (facts.viaProxy)
+        return withDetail(QStringLiteral("Zeitüberschreitung"),
+                          QStringLiteral("Die Verbindung zum Proxy %1, Port %2 (eingestellt in %3) kam in %4 nicht zustande")
+                              .arg(foreignText(facts.proxyHost), QString::number(facts.proxyPort),
+                                   QString::fromLatin1(facts.proxyVariable), duration(facts.timeout)));
+    return withDetail(QStringLiteral("Zeitüberschreitung"),
+                      QStringLiteral("Die Verbindung zu %1 kam in %2 nicht zustande")
+                          .arg(hostAndPort(facts), duration(facts.timeout)));
+}
+
+// OpenSSL's verdict on the certificate says which of its faults it was.
+// libcurl checks the name itself once OpenSSL has accepted the rest; the
+// verdict it reports then is still the "unspecified" it starts from.
+QString certificateRefused(const RequestFacts &facts)
+{
+    QString detail;
+    switch (facts.certificateCheck) {
+    case X509_V_OK:
+    case X509_V_ERR_UNSPECIFIED:
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
+        detail = QStringLiteral("Das Zertifikat von %1 ist für einen anderen Rechner ausgestellt");
+        break;
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+        detail = QStringLiteral("Das Zertifikat von %1 ist abgelaufen");
+        break;
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+        detail = QStringLiteral("Das Zertifikat von %1 ist noch nicht gültig");
+        break;
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+        detail = QStringLiteral("Das Zertifikat von %1 stammt von einem unbekannten Aussteller");
+        break;
+    case X509_V_ERR_CERT_REVOKED:
+        detail = QStringLiteral("Das Zertifikat von %1 ist gesperrt");
+        break;
+    default:
+        detail = QStringLiteral("Das Zertifikat von %1 ist ungültig oder nicht vertrauenswürdig");
+        break;
+    }
+    return withDetail(QStringLiteral("Zertifikatsfehler"), detail.arg(host(facts)));
 }
 
 QString partialBody(const RequestFacts &facts)
@@ -121,22 +202,22 @@ QString reportFor(CURLcode code, const RequestFacts &facts)
                                               : QStringLiteral("Die Adresse ist fehlerhaft"));
     case CURLE_COULDNT_RESOLVE_PROXY:
         return withDetail(QStringLiteral("Proxy-Rechnername nicht gefunden"),
-                          QStringLiteral("Der eingestellte Proxy-Rechner ist unbekannt"));
+                          facts.proxyHost.isEmpty()
+                              ? QStringLiteral("Der eingestellte Proxy-Rechner ist unbekannt")
+                              : QStringLiteral("Der in %1 eingestellte Proxy-Rechner „%2“ ist unbekannt")
+                                    .arg(QString::fromLatin1(facts.proxyVariable), foreignText(facts.proxyHost)));
     case CURLE_COULDNT_RESOLVE_HOST:
         return withDetail(QStringLiteral("Rechnername nicht gefunden"),
                           QStringLiteral("„%1“ ist unbekannt").arg(foreignText(facts.host)));
     case CURLE_COULDNT_CONNECT:
         return connectFailure(facts);
     case CURLE_OPERATION_TIMEDOUT:
-        return withDetail(QStringLiteral("Zeitüberschreitung"),
-                          QStringLiteral("Die Verbindung zu %1 kam in %2 nicht zustande")
-                              .arg(hostAndPort(facts), duration(facts.timeout)));
+        return connectTimeout(facts);
     case CURLE_SSL_CONNECT_ERROR:
         return withDetail(QStringLiteral("Sichere Verbindung fehlgeschlagen"),
                           QStringLiteral("Mit %1 kam keine verschlüsselte Verbindung zustande").arg(hostAndPort(facts)));
     case CURLE_PEER_FAILED_VERIFICATION:
-        return certificateFailure(
-            QStringLiteral("Das Zertifikat von %1 ist ungültig oder nicht vertrauenswürdig").arg(host(facts)));
+        return certificateRefused(facts);
     case CURLE_SSL_CACERT_BADFILE:
         return certificateFailure(QStringLiteral("Die Zertifikate der Zertifizierungsstellen lassen sich nicht lesen"));
     case CURLE_SSL_CERTPROBLEM:
@@ -329,6 +410,13 @@ QString stalled(const RequestFacts &facts)
               .arg(host(facts), bytes(facts.received), duration(facts.timeout))
         : QStringLiteral("Von %1 kamen %2 lang keine Daten").arg(host(facts), duration(facts.timeout));
     return withDetail(QStringLiteral("Zeitüberschreitung"), detail);
+}
+
+QString brokenChunks(const RequestFacts &facts)
+{
+    return withDetail(QStringLiteral("Ungültige Antwort des Servers"),
+                      QStringLiteral("Die in Blöcken gesendeten Daten von %1 sind nach %2 fehlerhaft")
+                          .arg(host(facts), bytes(facts.received)));
 }
 
 QString oversizedHeader(qsizetype limit)

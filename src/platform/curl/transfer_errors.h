@@ -24,6 +24,8 @@ QString notStarted();
 QString httpStatus(long status, QByteArrayView reason);
 // No byte arrived for the whole request time-out.
 QString stalled(const RequestFacts &facts);
+// The body's chunked coding breaks after facts.received bytes.
+QString brokenChunks(const RequestFacts &facts);
 // The response's header section grew past what is accepted: in bytes, or
 // in fields.
 QString oversizedHeader(qsizetype limit);
