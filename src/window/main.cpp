@@ -1,4 +1,6 @@
 #include "window/app_info.h"
+#include "window/dbus_desktop_shell.h"
+#include "window/download_notifier.h"
 #include "window/qt_texts.h"
 #include "window/start_folder.h"
 #include "window/varkel.h"
@@ -17,6 +19,7 @@ int main(int argc, char *argv[])
     installQtGermanTexts(app);
 
     Varkel window;
+    window.notifier().setShell(std::make_unique<DBusDesktopShell>());
     // The window has the program's icon; the message boxes get it too.
     QApplication::setWindowIcon(window.windowIcon());
     window.show();

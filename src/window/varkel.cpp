@@ -6,6 +6,7 @@
 #include "transfer/transfers.h"
 #include "window/app_info.h"
 #include "window/column_layout.h"
+#include "window/download_notifier.h"
 #include "window/geometry.h"
 #include "window/loaded_transfer.h"
 #include "window/message_box_sink.h"
@@ -41,6 +42,7 @@ Varkel::Varkel(std::unique_ptr<InternetTransfer> inet, std::unique_ptr<MessageSi
       del_(new QPushButton(QStringLiteral("Löschen"), this)),
       listHandlers_(std::make_unique<ListHandlers>(*list_, *messages_)),
       transfers_(std::make_unique<Transfers>(*list_, *inet_, *messages_)),
+      notifier_(std::make_unique<DownloadNotifier>(*transfers_, *list_, *this)),
       layout_{Twips::kList.width, Twips::kList.height, Twips::kAdd.top, Twips::kAdd.height,
               Twips::kDel.top, Twips::kDel.height}
 {

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <memory>
 
+class DownloadNotifier;
 class ListHandlers;
 class ListView;
 class QLabel;
@@ -31,6 +32,8 @@ public:
     InternetTransfer &Inet1() const { return *inet_; }
     ListHandlers &listHandlers() const { return *listHandlers_; }
     Transfers &transfers() const { return *transfers_; }
+    // Tells the desktop of downloads; main gives it the desktop to tell.
+    DownloadNotifier &notifier() const { return *notifier_; }
     // The geometry the resize rule keeps, in twips.
     const ResizeLayout &layoutTwips() const { return layout_; }
 
@@ -50,5 +53,6 @@ private:
     QPushButton *del_;
     std::unique_ptr<ListHandlers> listHandlers_;
     std::unique_ptr<Transfers> transfers_;
+    std::unique_ptr<DownloadNotifier> notifier_;
     ResizeLayout layout_;
 };
