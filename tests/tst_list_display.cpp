@@ -219,6 +219,63 @@ private Q_SLOTS:
             QCOMPARE(got.value_or(-1), share);
     }
 
+    // The CPS cell holds bytes per second, for the program; the user sees
+    // and hears a rate.
+    void rateIsShownInWords()
+    {
+        Shown shown;
+        WindowFixture &f = shown.f;
+        f.handlers().AddDownload("http://host/a.bin");
+        f.handlers().AddDownload("http://host/b.bin");
+        f.list->SetSubItem(f.row(1), ColCPS, "12345678");
+        f.list->SetSubItem(f.row(2), ColCPS, "12,3 MB/s");  // no number: shown as it is
+        QCoreApplication::processEvents();
+
+        QCOMPARE(f.list->SubItem(f.row(1), ColCPS), QString("12345678"));
+        QCOMPARE(f.list->model()->index(0, ColCPS).data().toString(), QString("12345678"));
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(f.list);
+        QVERIFY(list && list->tableInterface());
+        QAccessibleInterface *cell = list->tableInterface()->cellAt(0, ColCPS);
+        QVERIFY(cell);
+        QCOMPARE(cell->text(QAccessible::Name), QString("12,3 MB/s"));
+        QCOMPARE(cellImage(f.list, 0, ColCPS), cellImage(f.list, 1, ColCPS));
+    }
+
+    void progressToolTipTellsHowFar_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("progress");
+        QTest::addColumn<QString>("cps");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<QString>("tip");  // empty: none (the number fits)
+        QTest::newRow("running") << "4000000000" << "1200000000" << "85300000" << true
+                                 << "1,2 GB von 4,0 GB (30 %) · 85,3 MB/s · noch etwa 33 s";
+        QTest::newRow("unknown size") << "<unbekannt>" << "1200000000" << "85300000" << true << "1,2 GB · 85,3 MB/s";
+        QTest::newRow("finished") << "4000000000" << "4000000000" << "85300000" << false
+                                  << "4,0 GB von 4,0 GB (100 %) · 85,3 MB/s";
+        QTest::newRow("before the body") << "<unbekannt>" << "0" << "" << true << "0 Byte";
+        QTest::newRow("a new row") << "<unbekannt>" << "0" << "" << false << "";
+    }
+    void progressToolTipTellsHowFar()
+    {
+        QFETCH(QString, size);
+        QFETCH(QString, progress);
+        QFETCH(QString, cps);
+        QFETCH(bool, running);
+        QFETCH(QString, tip);
+        Shown shown;
+        WindowFixture &f = shown.f;
+        f.handlers().AddDownload("http://host/a.bin");
+        const RowId row = f.row(1);
+        f.list->SetSubItem(row, ColSize, size);
+        f.list->SetSubItem(row, ColProgress, progress);
+        f.list->SetSubItem(row, ColCPS, cps);
+        f.list->SetChecked(row, running);
+        QCoreApplication::processEvents();
+        const QString shownTip = toolTipOver(f.list, 0, ColProgress);
+        QCOMPARE(readToolTip(shownTip, tip), tip);
+    }
+
     void toolTipShowsACutText_data()
     {
         QTest::addColumn<int>("column");

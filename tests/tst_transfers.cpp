@@ -217,7 +217,10 @@ private Q_SLOTS:
 
         QCOMPARE(dir.read("dl_second.bin"), body);
         QCOMPARE(dir.files(), QStringList{"dl_second.bin"});
-        QCOMPARE(f.texts(2), (QStringList{"http://b/dl/second.bin", "dl_second.bin", "5000", "Fertig", "5000", "0", ""}));
+        QStringList texts = f.texts(2);
+        const QString rate = texts.takeLast();
+        QCOMPARE(texts, (QStringList{"http://b/dl/second.bin", "dl_second.bin", "5000", "Fertig", "5000", "0"}));
+        QVERIFY2(rate.toLongLong() > 0, qPrintable(rate));  // the average rate, bytes per second
         QVERIFY(f.list.Ghosted(f.row(2)));
         QVERIFY(!f.list.Ghosted(f.row(1)));
         QVERIFY(!f.list.Checked(f.row(2)));
@@ -330,12 +333,12 @@ private Q_SLOTS:
         f.click(1, true);
         f.inet.report(icResponseCompleted);
         QCOMPARE(f.cell(1, ColStatus), QString("Fertig"));
-        QCOMPARE(f.cell(1, ColProgress), QString("17"));
+        QCOMPARE(f.cell(1, ColProgress), QString("0"));
         QVERIFY(dir.exists("d_empty.txt"));
         QCOMPARE(dir.read("d_empty.txt"), QByteArray());
     }
 
-    void secondDownloadCountsOnAndTheNameIsReadAtTheStartOfTheBody()
+    void secondDownloadCountsAfreshAndTheNameIsReadAtTheStartOfTheBody()
     {
         WorkDir dir;
         LogicFixture f;
@@ -353,7 +356,7 @@ private Q_SLOTS:
         QCOMPARE(f.inet.requests.size(), size_t(2));
         QCOMPARE(f.cell(1, ColStatus), QString("Fertig"));  // kept until a report comes
         f.inet.report(icResponseCompleted);
-        QCOMPARE(f.cell(1, ColProgress), QString("2300"));
+        QCOMPARE(f.cell(1, ColProgress), QString("300"));
         QCOMPARE(f.cell(1, ColSize), QString("300"));
         QCOMPARE(dir.read("renamed.bin"), patternBytes(300, 1));
         QCOMPARE(dir.read("d_file.bin"), patternBytes(2000));
@@ -381,6 +384,132 @@ private Q_SLOTS:
         QVERIFY(!f.transfers.outputFileOpen());
     }
 
+    // `Progress` counts the body being received, as `Size` is its size: a row
+    // ticked again after a cancel or a break-off starts from nothing, and
+    // ends with as many bytes as its file holds.
+    void aRowTickedAgainCountsItsNewBodyFromNothing_data()
+    {
+        QTest::addColumn<QString>("firstEnd");
+        QTest::newRow("after a break-off") << "broken";
+        QTest::newRow("after a cancel") << "cancelled";
+    }
+    void aRowTickedAgainCountsItsNewBodyFromNothing()
+    {
+        QFETCH(QString, firstEnd);
+        WorkDir dir;
+        LogicFixture f;
+        f.handlers.AddDownload("http://host/d/file.bin");
+        f.inet.setBody(patternBytes(4096));
+        f.inet.headers["Content-Length"] = "4096";
+        if (firstEnd == "broken") {
+            f.inet.failChunkAt = 3;
+        } else {
+            f.inet.onChunkRequest = [&](int chunk) {
+                if (chunk == 3)
+                    f.click(1, false);
+            };
+        }
+        f.click(1, true);
+        f.inet.report(icResponseCompleted);
+        QTRY_VERIFY(f.inet.Tag().isEmpty());
+        QCOMPARE(f.cell(1, ColProgress), QString("2048"));
+
+        f.inet.failChunkAt = 0;
+        f.inet.onChunkRequest = nullptr;
+        const QByteArray body = patternBytes(4096, 2);
+        f.inet.setBody(body);
+        QStringList seen;
+        f.inet.onChunkRequest = [&](int) { seen << f.cell(1, ColProgress); };
+        f.click(1, true);
+        f.inet.report(icResponseCompleted);
+        QCOMPARE(f.cell(1, ColStatus), QString("Fertig"));
+        QCOMPARE(seen.value(0), QString("0"));  // at the new body's first chunk
+        QCOMPARE(f.cell(1, ColProgress), QString("4096"));
+        QCOMPARE(f.cell(1, ColSize), QString("4096"));
+        QCOMPARE(dir.read("d_file.bin"), body);
+    }
+
+    // The CPS cell: nothing before a body begins, bytes per second while it
+    // arrives and after it is whole; nothing for a request that fails.
+    void rateIsShownForABodyOnly_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("rateAfter");
+        QTest::newRow("whole: the average") << "whole" << true;
+        QTest::newRow("broken off: none") << "broken" << false;
+        QTest::newRow("failed before a body: none") << "error" << false;
+        QTest::newRow("cancelled before a body: none") << "cancelled" << false;
+    }
+    void rateIsShownForABodyOnly()
+    {
+        QFETCH(QString, end);
+        QFETCH(bool, rateAfter);
+        WorkDir dir;
+        LogicFixture f;
+        f.handlers.AddDownload("http://host/d/file.bin");
+        QCOMPARE(f.cell(1, ColCPS), QString());
+        f.list.SetSubItem(f.row(1), ColCPS, "123456");  // what an earlier download left
+        f.inet.setBody(patternBytes(4096));
+        f.inet.headers["Content-Length"] = "4096";
+        f.inet.failChunkAt = end == "broken" ? 3 : 0;
+        f.inet.answerCancelWith = icError;
+        f.inet.responseInfo = "Fehler 404";
+        f.click(1, true);
+        QCOMPARE(f.cell(1, ColCPS), QString());  // before the body begins
+        f.inet.report(icConnected);
+        QCOMPARE(f.cell(1, ColCPS), QString());
+        if (end == "error")
+            f.inet.report(icError);
+        else if (end == "cancelled")
+            f.click(1, false);
+        else
+            f.inet.report(icResponseCompleted);
+        QTRY_VERIFY(f.inet.Tag().isEmpty());
+        const QString rate = f.cell(1, ColCPS);
+        if (rateAfter)
+            QVERIFY2(rate.toLongLong() > 0 && rate == QString::number(rate.toLongLong()), qPrintable(rate));
+        else
+            QCOMPARE(rate, QString());
+    }
+
+    // While a body arrives the CPS cell holds the rate it arrives at, renewed
+    // a few times a second and never per chunk. The body here comes at
+    // about 10 kB/s; what is shown may be lower on a busy machine, never
+    // more than what has arrived allows.
+    void rateIsRenewedWhileTheBodyArrives()
+    {
+        WorkDir dir;
+        LogicFixture f;
+        f.handlers.AddDownload("http://host/d/file.bin");
+        f.inet.setBody(patternBytes(20000), 1000);
+        QElapsedTimer sinceBody;
+        QStringList shown;
+        int writes = 0;
+        f.list.onSetSubItem = [&](RowId, int column) {
+            if (column == ColCPS)
+                ++writes;
+        };
+        f.inet.onChunkRequest = [&](int chunk) {
+            if (chunk == 1)
+                sinceBody.start();
+            QTest::qWait(100);  // the component waits for the body, running events
+            const QString rate = f.cell(1, ColCPS);
+            if (!rate.isEmpty() && !shown.contains(rate)) {
+                shown << rate;
+                // A kilobyte per 100 ms at most.
+                QVERIFY2(rate.toDouble() > 0 && rate.toDouble() <= 10000 * 1.2, qPrintable(rate));
+            }
+        };
+        f.click(1, true);
+        f.inet.report(icResponseCompleted);
+        QCOMPARE(f.cell(1, ColStatus), QString("Fertig"));
+        QVERIFY2(shown.size() >= 2, qPrintable(shown.join(' ')));
+        QVERIFY2(writes <= 2 + sinceBody.elapsed() / RateCell::kInterval.count() + 1, qPrintable(QString::number(writes)));
+        const double average = f.cell(1, ColCPS).toDouble();
+        const double measured = 20000.0 / (double(sinceBody.elapsed()) / 1000.0);
+        QVERIFY2(average > measured * 0.7 && average < measured * 1.3, qPrintable(f.cell(1, ColCPS)));
+    }
+
     void localFailuresNameTheirCause_data()
     {
         QTest::addColumn<QString>("name");
@@ -388,7 +517,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cause");
         QTest::newRow("empty name") << "" << "0" << "Es ist kein Dateiname angegeben";
         QTest::newRow("name is a folder") << "sub" << "0" << "Datei „sub“: Der Name bezeichnet einen Ordner";
-        QTest::newRow("progress is no number") << "ok.bin" << "viel" << "Der Fortschritt „viel“ ist keine Zahl";
+        // Written while the body arrives: at its beginning the count is new.
+        QTest::newRow("progress made no number") << "ok.bin" << "viel" << "Der Fortschritt „viel“ ist keine Zahl";
     }
     void localFailuresNameTheirCause()
     {
@@ -400,7 +530,7 @@ private Q_SLOTS:
         LogicFixture f;
         f.handlers.AddDownload("http://host/d/file.bin");
         f.list.SetSubItem(f.row(1), ColName, name);
-        f.list.SetSubItem(f.row(1), ColProgress, progress);
+        f.inet.onChunkRequest = [&](int) { f.list.SetSubItem(f.row(1), ColProgress, progress); };
         f.inet.setBody("abc");
         f.click(1, true);
         f.inet.report(icResponseCompleted);

@@ -108,6 +108,9 @@ void Transfers::receive(RowId row, Ticket ticket)
     if (const std::optional<QString> length = inet_.GetHeader(QStringLiteral("Content-length")))
         size = parseContentLength(*length);
     list_.SetSubItem(row, ColSize, size == 0 ? CellText::UnknownSize : QString::number(size));
+    // Counted from nothing, as the size is new: a row ticked again after a
+    // cancel would otherwise count on from what the earlier body left.
+    list_.SetSubItem(row, ColProgress, QStringLiteral("0"));
 
     file_.open(list_.SubItem(row, ColName));
     Q_EMIT bodyStarted(row, size);

@@ -5,8 +5,14 @@
 #include "transfer/transfers.h"
 
 Transfers::Transfers(DownloadList &list, InternetTransfer &inet, MessageSink &messages, QObject *parent)
-    : QObject(parent), list_(list), inet_(inet), messages_(messages)
+    : QObject(parent), list_(list), inet_(inet), messages_(messages), rateCell_(list)
 {
+    connect(this, &Transfers::transferStarted, &rateCell_, &RateCell::transferStarted);
+    connect(this, &Transfers::bodyStarted, &rateCell_, [this](RowId row) { rateCell_.bodyStarted(row); });
+    connect(this, &Transfers::bodyProgressed, &rateCell_,
+            [this](RowId row, qint64 received) { rateCell_.bodyProgressed(row, received); });
+    connect(this, &Transfers::transferEnded, &rateCell_,
+            [this](RowId row, bool done) { rateCell_.transferEnded(row, done); });
 }
 
 void Transfers::itemCheck(RowId row)
@@ -28,6 +34,7 @@ void Transfers::StartDownload(RowId row)
     const QString url = list_.Text(row);  // fails for a row that is gone, before anything changes
     active_ = ActiveTransfer{++lastTicket_, row, std::nullopt};
     showMarker();  // before Execute, so every report finds its row
+    Q_EMIT transferStarted(row);
     inet_.Execute(url, QStringLiteral("GET"));
 }
 

@@ -3,6 +3,7 @@
 #include "list/download_list.h"
 #include "transfer/event_yield.h"
 #include "transfer/output_file.h"
+#include "transfer/rate_cell.h"
 
 #include <QObject>
 #include <chrono>
@@ -48,6 +49,8 @@ Q_SIGNALS:
     // the row's cells (the desktop, a screen reader). Connected handlers run
     // inside the receive loop and must not yield.
     //
+    // The request for `row` is about to be made.
+    void transferStarted(RowId row);
     // A response's body begins; `size` is its announced length, 0 when none.
     void bodyStarted(RowId row, qint64 size);
     // `received` bytes of that body are in the file's hands, told about every
@@ -88,6 +91,7 @@ private:
     MessageSink &messages_;
     EventYield yield_;
     OutputFile file_;
+    RateCell rateCell_;
     std::optional<ActiveTransfer> active_;
     Ticket lastTicket_ = 0;
     bool closing_ = false;

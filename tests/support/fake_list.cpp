@@ -57,6 +57,8 @@ void FakeList::SetSubItem(RowId row, int k, const QString &text)
 {
     checkColumn(k);
     setCell(row, k, text);
+    if (onSetSubItem)
+        onSetSubItem(row, k);
 }
 
 void FakeList::SetText(RowId row, const QString &text)

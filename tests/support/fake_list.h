@@ -54,6 +54,8 @@ public:
     std::function<void(RowId)> onItemCheck;
     // Rows were added, removed or moved.
     std::function<void()> onPositionsChanged;
+    // A sub-item was written.
+    std::function<void(RowId, int)> onSetSubItem;
     int labelEditsStarted = 0;
     int focusRequests = 0;
 

@@ -2,6 +2,8 @@
 
 #include "base/cell_numbers.h"
 #include "base/columns.h"
+#include "base/german_format.h"
+#include "platform/listview/cell_words.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -75,6 +77,24 @@ std::optional<double> CellDelegate::progressShare(const QString &size, const QSt
     if (!total || *total <= 0 || !received)
         return std::nullopt;
     return std::min(1.0, double(*received) / double(*total));
+}
+
+std::optional<QString> CellDelegate::progressToolTip(const QString &size, const QString &progress,
+                                                     const QString &cps, bool running)
+{
+    const std::optional<qint64> received = plainDecimal(progress);
+    if (!received)
+        return std::nullopt;
+    const qint64 total = plainDecimal(size).value_or(0);
+    if (*received == 0 && total == 0 && !running)
+        return std::nullopt;
+    return GermanFormat::transferProgress(*received, total, plainDecimal(cps), running);
+}
+
+void CellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->text = cellInWords(index.column(), option->text);
 }
 
 QSize CellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -174,11 +194,21 @@ bool CellDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const Q
 {
     if (event->type() != QEvent::ToolTip || !index.isValid())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
+    if (index.column() == ColProgress) {
+        const bool running = index.siblingAtColumn(ColURL).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        if (const std::optional<QString> tip =
+                progressToolTip(index.siblingAtColumn(ColSize).data().toString(), index.data().toString(),
+                                index.siblingAtColumn(ColCPS).data().toString(), running)) {
+            QToolTip::showText(event->globalPos(), toolTipText(*tip), view->viewport(), option.rect);
+            return true;
+        }
+    }
     if (textFits(option, index)) {
         QToolTip::hideText();
         return true;
     }
-    QToolTip::showText(event->globalPos(), toolTipText(index.data(Qt::DisplayRole).toString()), view->viewport(),
-                       option.rect);
+    QToolTip::showText(event->globalPos(),
+                       toolTipText(cellInWords(index.column(), index.data(Qt::DisplayRole).toString())),
+                       view->viewport(), option.rect);
     return true;
 }

@@ -4,9 +4,10 @@
 #include <optional>
 
 // Draws the cells of the download list: a progress bar behind the number in
-// the `Fortschritt` cell of a row whose size is known, and, for a cell whose
-// text does not fit, the whole text as its tool tip. Only painting changes:
-// every cell's text stays what the model holds.
+// the `Fortschritt` cell of a row whose size is known, the `CPS` cell as a
+// rate in words, and, for a cell whose text does not fit, the whole text as
+// its tool tip; the `Fortschritt` cell's tool tip tells how far the download
+// is. Only painting changes: every cell's text stays what the model holds.
 class CellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -21,6 +22,12 @@ public:
     // The share of `progress` in `size`, from 0 to 1 (more than the size is
     // full); nullopt when the size is no positive number ("<unbekannt>").
     static std::optional<double> progressShare(const QString &size, const QString &progress);
+    // The `Fortschritt` cell's tool tip from its row's `Size`, `Progress` and
+    // `CPS` texts: what was received of what, the share, the rate and, while
+    // the row runs, the time left. nullopt for a row that has received
+    // nothing of a body of unknown size.
+    static std::optional<QString> progressToolTip(const QString &size, const QString &progress, const QString &cps,
+                                                  bool running);
     // Whether the cell shows its whole text, without "…" or hidden lines.
     bool textFits(const QStyleOptionViewItem &option, const QModelIndex &index) const;
     // The text as a tool tip shows it whole: markup shown as typed, and long
@@ -29,6 +36,9 @@ public:
 
     // A tool tip line holds at most this many characters.
     static constexpr int kToolTipLineLength = 100;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
     void redrawBars(const QModelIndex &topLeft, const QModelIndex &bottomRight);

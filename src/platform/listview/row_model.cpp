@@ -1,5 +1,7 @@
 #include "platform/listview/row_model.h"
 
+#include "platform/listview/cell_words.h"
+
 #include <QBrush>
 #include <QGuiApplication>
 #include <QPalette>
@@ -32,8 +34,9 @@ QVariant RowModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-    case Qt::AccessibleTextRole:
         return row.cells[size_t(index.column())];
+    case Qt::AccessibleTextRole:
+        return cellInWords(index.column(), row.cells[size_t(index.column())]);
     case Qt::CheckStateRole:
         if (index.column() == ColURL)
             return row.checked ? Qt::Checked : Qt::Unchecked;
