@@ -138,7 +138,7 @@ private Q_SLOTS:
         QVERIFY2(w.cell(row, ColStatus).startsWith(status), qPrintable(w.cell(row, ColStatus)));
     }
 
-    void aSecondDownloadCountsOnFromTheProgressShown()
+    void aSecondDownloadCountsItsBodyFromNothing()
     {
         WorkDir dir;
         HttpWindow w;
@@ -148,8 +148,9 @@ private Q_SLOTS:
         QVERIFY(w.download(row));
         QCOMPARE(qsizetype(server_->requests().size()), requestsBefore + 2);
         QCOMPARE(w.cell(row, ColStatus), StatusText::Done);
-        QCOMPARE(w.cell(row, ColProgress), QString::number(2 * server_->body().size()));
+        QCOMPARE(w.cell(row, ColProgress), QString::number(server_->body().size()));
         QVERIFY(dir.read(w.cell(row, ColName)) == server_->body());  // written anew, not appended
+        QVERIFY(w.cell(row, ColCPS).toLongLong() > 0);  // the average rate
     }
 
     void untickWhileReceivingCancels()
