@@ -4,6 +4,7 @@
 #include <QMimeData>
 #include <QStringEncoder>
 #include <QtTest>
+#include <map>
 
 namespace {
 QStringList initialTexts(const QString &url, const QString &name)
@@ -181,67 +182,78 @@ private Q_SLOTS:
     }
 
     // Drags as browsers and file managers make them: a real text is taken
-    // whole; an empty or missing one gives way to the dragged links.
+    // whole; an empty or missing one gives way to the dragged links, a row
+    // for each; an empty text without links is an empty row.
     void dropTakesTheLinksWhenThereIsNoText_data()
     {
         QTest::addColumn<MimeForms>("forms");
-        QTest::addColumn<QString>("url");  // null: the drop is refused, no row
+        QTest::addColumn<QStringList>("urls");  // the rows added, in their order; none: the drop is refused
         const QByteArray tool = "http://host/pub/tool.tar.gz";
         const QByteArray mozUrl = tool + "\nTool for everything";
+        const QStringList toolOnly{QString(tool)};
         QTest::newRow("uri-list with comment lines")
-            << MimeForms{{"text/uri-list", "# dragged from the file manager\r\n" + tool + "\r\n"}} << QString(tool);
-        QTest::newRow("uri-list with several links")
-            << MimeForms{{"text/uri-list", "http://a/x.bin\r\n# second\r\nhttp://b/y.bin\r\n"}}
-            << "http://a/x.bin\nhttp://b/y.bin";
+            << MimeForms{{"text/uri-list", "# dragged from the file manager\r\n" + tool + "\r\n"}} << toolOnly;
+        QTest::newRow("uri-list with several links: a row each, in order")
+            << MimeForms{{"text/uri-list", "http://b/y.bin\r\n# second\r\nhttp://a/x.bin\r\n"}}
+            << QStringList{"http://b/y.bin", "http://a/x.bin"};
         QTest::newRow("moz-url in UTF-16 as Firefox makes it")
-            << MimeForms{{"text/x-moz-url", QStringEncoder(QStringConverter::Utf16LE)(QString(mozUrl))}}
-            << QString(tool);
+            << MimeForms{{"text/x-moz-url", QStringEncoder(QStringConverter::Utf16LE)(QString(mozUrl))}} << toolOnly;
         QTest::newRow("moz-url in UTF-16 with byte order mark")
             << MimeForms{{"text/x-moz-url", QStringEncoder(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom)(
                                                 QString(mozUrl))}}
-            << QString(tool);
-        QTest::newRow("moz-url in UTF-8") << MimeForms{{"text/x-moz-url", mozUrl}} << QString(tool);
+            << toolOnly;
+        QTest::newRow("moz-url in UTF-8") << MimeForms{{"text/x-moz-url", mozUrl}} << toolOnly;
+        QTest::newRow("moz-url beside the uri-list the window system made of it")
+            << MimeForms{{"text/x-moz-url", mozUrl}, {"text/uri-list", tool + "\r\nTool for everything\r\n"}}
+            << toolOnly;
+        QTest::newRow("moz-url with several links")
+            << MimeForms{{"text/x-moz-url", "http://b/y.bin\nWhy\nhttp://a/x.bin\nEx"}}
+            << QStringList{"http://b/y.bin", "http://a/x.bin"};
         QTest::newRow("empty text beside a uri-list")
-            << MimeForms{{"text/plain", ""}, {"text/uri-list", tool + "\r\n"}} << QString(tool);
+            << MimeForms{{"text/plain", ""}, {"text/uri-list", tool + "\r\n"}} << toolOnly;
         QTest::newRow("empty text beside a moz-url")
-            << MimeForms{{"text/plain", ""}, {"text/x-moz-url", mozUrl}} << QString(tool);
+            << MimeForms{{"text/plain", ""}, {"text/x-moz-url", mozUrl}} << toolOnly;
         QTest::newRow("a real text wins over the links")
             << MimeForms{{"text/plain", "http://other/file.iso"}, {"text/uri-list", tool + "\r\n"}}
-            << "http://other/file.iso";
-        QTest::newRow("only comment lines") << MimeForms{{"text/uri-list", "# nothing here\r\n"}} << QString();
-        QTest::newRow("empty text alone") << MimeForms{{"text/plain", ""}} << QString();
-        QTest::newRow("empty moz-url") << MimeForms{{"text/plain", ""}, {"text/x-moz-url", "\n"}} << QString();
+            << QStringList{"http://other/file.iso"};
+        QTest::newRow("empty text alone: an empty row") << MimeForms{{"text/plain", ""}} << QStringList{""};
+        QTest::newRow("empty text, empty moz-url: an empty row")
+            << MimeForms{{"text/plain", ""}, {"text/x-moz-url", "\n"}} << QStringList{""};
+        QTest::newRow("only comment lines") << MimeForms{{"text/uri-list", "# nothing here\r\n"}} << QStringList();
         QTest::newRow("no text form at all")
-            << MimeForms{{"application/octet-stream", QByteArray("\x01\x02", 2)}} << QString();
+            << MimeForms{{"application/octet-stream", QByteArray("\x01\x02", 2)}} << QStringList();
     }
     void dropTakesTheLinksWhenThereIsNoText()
     {
         QFETCH(MimeForms, forms);
-        QFETCH(QString, url);
+        QFETCH(QStringList, urls);
         WindowFixture f;
         f.handlers().AddDownload("http://host/before.bin");
+        const RowId before = f.row(1);
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
         QMimeData mime;
         for (const auto &[type, bytes] : forms)
             mime.setData(type, bytes);
         QVERIFY(dropOntoTheList(f, mime));
-        if (url.isNull()) {
+        if (urls.isEmpty()) {
             QTRY_COMPARE(f.messages->shown, QStringList{"Drop error: Die abgelegten Daten enthalten keinen Text"});
             QCOMPARE(f.list->Count(), 1);
         } else {
-            QTRY_COMPARE(f.list->Count(), 2);
+            QTRY_COMPARE(f.list->Count(), 1 + int(urls.size()));
             QVERIFY(f.messages->shown.isEmpty());
         }
-        // The list keeps its rows sorted: find each by its URL.
-        QStringList urls;
+        // The list keeps its rows sorted by URL; rows are made in the order
+        // of their ids.
+        std::map<RowId, QString> added;
         for (int position = 1; position <= f.list->Count(); ++position)
-            urls << f.cell(position, ColURL);
-        const QStringList expected = url.isNull() ? QStringList{"http://host/before.bin"}
-                                                  : QStringList{"http://host/before.bin", url};
-        QCOMPARE(QSet<QString>(urls.begin(), urls.end()), QSet<QString>(expected.begin(), expected.end()));
-        const int before = int(urls.indexOf("http://host/before.bin")) + 1;
-        QCOMPARE(f.texts(before), initialTexts("http://host/before.bin", "host_before.bin"));
+            if (f.row(position) != before)
+                added[f.row(position)] = f.cell(position, ColURL);
+        QStringList addedUrls;
+        for (const auto &[id, url] : added)
+            addedUrls << url;
+        QCOMPARE(addedUrls, urls);
+        QCOMPARE(f.texts(f.list->Index(before)), initialTexts("http://host/before.bin", "host_before.bin"));
     }
 
     void dropFailingInsideAddDownloadKeepsTheRow()

@@ -46,6 +46,12 @@ void ListHandlers::afterLabelEdit(bool &, const QString &newString)
 void ListHandlers::dropped(const DropData &data)
 {
     try {
+        // A drag of several links gives a row for each, in their order.
+        if (data.Links().size() > 1) {
+            for (const QString &link : data.Links())
+                AddDownload(link);
+            return;
+        }
         AddDownload(data.GetData(DropData::vbCFText));
     } catch (const Failure &failure) {
         messages_.show(QStringLiteral("Drop error: ") + failure.description());

@@ -21,10 +21,10 @@ QStringList uriListLinks(const QByteArray &data)
     return links;
 }
 
-// text/x-moz-url: the link, a line break and the link's title. Firefox
-// writes it in UTF-16 (in the machine's byte order), other programs in
-// UTF-8; a NUL byte gives UTF-16 away, since a link holds none.
-QString mozUrlLink(const QByteArray &data)
+// text/x-moz-url: each link on a line, followed by a line with its title.
+// Firefox writes it in UTF-16 (in the machine's byte order), other programs
+// in UTF-8; a NUL byte gives UTF-16 away, since a link holds none.
+QStringList mozUrlLinks(const QByteArray &data)
 {
     QString text;
     if (const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(data)) {
@@ -35,9 +35,14 @@ QString mozUrlLink(const QByteArray &data)
     } else {
         text = QString::fromUtf8(data);
     }
-    QString link = text.section(QLatin1Char('\n'), 0, 0);
-    link.remove(QChar(0));
-    return link.trimmed();
+    text.remove(QChar(0));
+    text.remove(QChar::ByteOrderMark);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QStringList links;
+    for (qsizetype i = 0; i < lines.size(); i += 2)
+        if (const QString link = lines[i].trimmed(); !link.isEmpty())
+            links << link;
+    return links;
 }
 }
 
@@ -50,14 +55,14 @@ DropData::DropData(const QMimeData &mime)
         text_ = mime.text();
         return;
     }
-    QStringList links;
-    if (mime.hasFormat(kUriList))
-        links = uriListLinks(mime.data(kUriList));
-    if (links.isEmpty() && mime.hasFormat(kMozUrl)) {
-        const QString link = mozUrlLink(mime.data(kMozUrl));
-        if (!link.isEmpty())
-            links << link;
-    }
-    if (!links.isEmpty())
-        text_ = links.join(QLatin1Char('\n'));
+    // The window system may offer a text/uri-list made of a text/x-moz-url,
+    // titles and all: the latter is read where there is one.
+    if (mime.hasFormat(kMozUrl))
+        links_ = mozUrlLinks(mime.data(kMozUrl));
+    if (links_.isEmpty() && mime.hasFormat(kUriList))
+        links_ = uriListLinks(mime.data(kUriList));
+    if (!links_.isEmpty())
+        text_ = links_.join(QLatin1Char('\n'));
+    else if (ownText)
+        text_ = QString();  // an empty text is a text: it gives an empty row
 }

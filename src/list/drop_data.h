@@ -4,6 +4,7 @@
 
 #include <QMimeData>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // What was dropped onto the list, taken from the drag's data when the drop
@@ -11,8 +12,9 @@
 //
 // Its text form is the drag's plain text, whole. Browsers and file managers
 // often offer an empty text, or none, beside the links they drag: then the
-// links are the text, from text/uri-list (without its comment lines) or
-// from the first line of text/x-moz-url. Without either there is no text.
+// links are the text, one a line, from text/x-moz-url (without the titles)
+// or text/uri-list (without its comment lines). An empty text without links
+// is the empty text; a drag with neither text nor links has no text.
 class DropData {
 public:
     static constexpr int vbCFText = 1;
@@ -36,6 +38,11 @@ public:
         return *text_;
     }
 
+    // The links that make up the text form, when the drag brought links
+    // rather than a text; empty otherwise.
+    const QStringList &Links() const { return links_; }
+
 private:
     std::optional<QString> text_;
+    QStringList links_;
 };
