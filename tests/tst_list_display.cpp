@@ -376,6 +376,51 @@ private Q_SLOTS:
             QCOMPARE(sideways->value(), side);
     }
 
+    // A user who scrolled away from the current row to look at others keeps
+    // looking there when the current row moves.
+    void aCurrentRowScrolledAwayFromIsNotFollowed_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("another sort column") << "sort";
+        QTest::newRow("rows above it removed") << "remove";
+        QTest::newRow("its own sort cell changes") << "cell";
+    }
+    void aCurrentRowScrolledAwayFromIsNotFollowed()
+    {
+        QFETCH(QString, action);
+        Shown shown;
+        WindowFixture &f = shown.f;
+        for (int i = 0; i < 200; ++i)
+            f.handlers().AddDownload(QStringLiteral("http://h/%1").arg(i, 3, 10, QLatin1Char('0')));
+        for (int i = 0; i < 200; ++i)
+            f.list->SetSubItem(f.row(i + 1), ColName, QStringLiteral("%1").arg(199 - i, 3, 10, QLatin1Char('0')));
+        f.list->SetSelectedItem(f.row(100));
+        QCoreApplication::processEvents();
+        QScrollBar *scrollBar = f.list->verticalScrollBar();
+        f.list->scrollTo(f.list->currentIndex(), QAbstractItemView::PositionAtCenter);
+        QVERIFY(fullyVisible(f.list, f.list->currentIndex()));
+        scrollBar->setValue(scrollBar->maximum() / 4);  // away from the current row
+        QCoreApplication::processEvents();
+        QVERIFY(!fullyVisible(f.list, f.list->currentIndex()));
+        const int scrolled = scrollBar->value();
+
+        if (action == "sort") {
+            f.handlers().columnClick(ColName + 1);
+        } else if (action == "remove") {
+            for (int i = 1; i <= 20; ++i)
+                f.list->SetSelected(f.row(i), true);
+            f.handlers().delClicked();
+        } else {
+            f.handlers().columnClick(ColName + 1);
+            QTest::qWait(20);
+            scrollBar->setValue(scrolled);
+            QTest::qWait(20);
+            f.list->SetSubItem(f.list->SelectedItem().value(), ColName, "000a");  // now sorts near the top
+        }
+        QTest::qWait(20);
+        QCOMPARE(scrollBar->value(), scrolled);
+    }
+
     // Rows that come and go elsewhere do not pull the view back to the
     // current row when it has not moved.
     void viewStaysWhereTheUserScrolledIt()

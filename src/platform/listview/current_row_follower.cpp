@@ -4,9 +4,9 @@
 #include <QScrollBar>
 #include <QTimer>
 
-CurrentRowFollower::CurrentRowFollower(QAbstractItemView &view) : QObject(&view), view_(view)
+CurrentRowFollower::CurrentRowFollower(QAbstractItemView &view, QAbstractItemModel *model)
+    : QObject(&view), view_(view)
 {
-    QAbstractItemModel *model = view.model();
     const auto note = [this] { positionsAboutToChange(); };
     connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, note);
     connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, note);
@@ -15,12 +15,23 @@ CurrentRowFollower::CurrentRowFollower(QAbstractItemView &view) : QObject(&view)
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, note);
 }
 
+bool CurrentRowFollower::inSight(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return false;
+    const QRect row = view_.visualRect(index);
+    return row.isValid() && row.bottom() >= 0 && row.top() < view_.viewport()->height();
+}
+
 void CurrentRowFollower::positionsAboutToChange()
 {
     if (pending_)
         return;
     pending_ = true;
-    rowBefore_ = view_.currentIndex().row();
+    const QModelIndex current = view_.currentIndex();
+    currentBefore_ = current;
+    rowBefore_ = current.row();
+    wasInSight_ = inSight(current);
     QTimer::singleShot(0, this, &CurrentRowFollower::follow);
 }
 
@@ -28,7 +39,9 @@ void CurrentRowFollower::follow()
 {
     pending_ = false;
     const QModelIndex current = view_.currentIndex();
-    if (!current.isValid() || current.row() == rowBefore_)
+    // A row the user scrolled away from stays out of sight; a row that
+    // became current meanwhile was shown by the view when it did.
+    if (!current.isValid() || current.row() == rowBefore_ || !wasInSight_ || current != currentBefore_)
         return;
     QScrollBar *sideways = view_.horizontalScrollBar();
     const int left = sideways->value();
