@@ -74,6 +74,38 @@ private Q_SLOTS:
         QCOMPARE(f.inet->requests.size(), size_t(1));
     }
 
+    // Ctrl+Space selects and deselects the current row, as in the desktop's
+    // lists, and ticks nothing; Space still ticks.
+    void ctrlSpaceTogglesTheSelectionWithoutTicking()
+    {
+        WindowFixture f;
+        addThreeRows(f.handlers());
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QSignalSpy checks(f.list, &ListView::ItemCheck);
+        f.list->setFocus();
+        f.list->SetSelectedItem(f.row(1));
+        QTest::keyClick(f.list, Qt::Key_Down, Qt::ControlModifier);  // moves the current row only
+        QCOMPARE(f.list->SelectedItem(), f.row(2));
+        QVERIFY(!f.list->Selected(f.row(2)));
+
+        QTest::keyClick(f.list, Qt::Key_Space, Qt::ControlModifier);
+        QVERIFY(f.list->Selected(f.row(2)));
+        QTest::keyClick(f.list, Qt::Key_Down, Qt::ControlModifier);
+        QTest::keyClick(f.list, Qt::Key_Space, Qt::ControlModifier);
+        QVERIFY(f.list->Selected(f.row(2)) && f.list->Selected(f.row(3)));
+        QTest::keyClick(f.list, Qt::Key_Space, Qt::ControlModifier);
+        QVERIFY(f.list->Selected(f.row(2)) && !f.list->Selected(f.row(3)));
+        QCOMPARE(checks.count(), 0);
+        QVERIFY(f.inet->requests.empty());
+        for (int position = 1; position <= 3; ++position)
+            QVERIFY(!f.list->Checked(f.row(position)));
+
+        QTest::keyClick(f.list, Qt::Key_Space);
+        QCOMPARE(checks.count(), 1);
+        QVERIFY(f.list->Checked(f.row(3)));
+    }
+
     // Only a change of a check box counts as the user's: a write of the state
     // the box already has reports nothing. Taken for a tick, it would be
     // refused as a second transfer, and the refusal would untick the row

@@ -11,6 +11,7 @@
 #include "window/loaded_transfer.h"
 #include "window/message_box_sink.h"
 #include "window/program_icon.h"
+#include "window/row_menu.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -43,6 +44,7 @@ Varkel::Varkel(std::unique_ptr<InternetTransfer> inet, std::unique_ptr<MessageSi
       listHandlers_(std::make_unique<ListHandlers>(*list_, *messages_)),
       transfers_(std::make_unique<Transfers>(*list_, *inet_, *messages_)),
       notifier_(std::make_unique<DownloadNotifier>(*transfers_, *list_, *this)),
+      rowMenu_(std::make_unique<RowMenu>(*list_, *messages_)),
       layout_{Twips::kList.width, Twips::kList.height, Twips::kAdd.top, Twips::kAdd.height,
               Twips::kDel.top, Twips::kDel.height}
 {

@@ -12,6 +12,7 @@ class ListHandlers;
 class ListView;
 class QLabel;
 class QPushButton;
+class RowMenu;
 class Transfers;
 
 // The main window: the maker's address across the top, the download list
@@ -34,6 +35,7 @@ public:
     Transfers &transfers() const { return *transfers_; }
     // Tells the desktop of downloads; main gives it the desktop to tell.
     DownloadNotifier &notifier() const { return *notifier_; }
+    RowMenu &rowMenu() const { return *rowMenu_; }
     // The geometry the resize rule keeps, in twips.
     const ResizeLayout &layoutTwips() const { return layout_; }
 
@@ -54,5 +56,6 @@ private:
     std::unique_ptr<ListHandlers> listHandlers_;
     std::unique_ptr<Transfers> transfers_;
     std::unique_ptr<DownloadNotifier> notifier_;
+    std::unique_ptr<RowMenu> rowMenu_;
     ResizeLayout layout_;
 };

@@ -3,6 +3,7 @@
 #include "platform/listview/current_row_follower.h"
 #include "platform/listview/url_edit_delegate.h"
 
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -11,9 +12,9 @@
 
 ListView::ListView(QWidget *parent) : QTreeView(parent)
 {
+    new CurrentRowFollower(*this, &model_);  // a child of the view, before the view takes the model
     setModel(&model_);
     setItemDelegate(new UrlEditDelegate(this));
-    new CurrentRowFollower(*this);  // a child of the view
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);  // cell changes must not re-measure every row
@@ -181,10 +182,27 @@ void ListView::keyPressEvent(QKeyEvent *event)
         else if (event->key() == Qt::Key_Delete)
             key = ListKey::Delete;
         Q_EMIT KeyDown(key, event->modifiers());
-        if (toggleCheckFromAnyCell(event))
+        if (toggleSelection(event) || toggleCheckFromAnyCell(event))
             return;
+        // The menu key comes as a context menu event of its own.
+        if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+            requestRowMenu(currentIndex(), {});
+            return;
+        }
     }
     QTreeView::keyPressEvent(event);
+}
+
+// Ctrl+Space selects or deselects the current row, as in every list of the
+// desktop, the one way to gather rows from the keyboard; Space ticks.
+bool ListView::toggleSelection(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Space || !(event->modifiers() & Qt::ControlModifier))
+        return false;
+    const QModelIndex current = currentIndex();
+    if (current.isValid())
+        selectionModel()->select(current, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+    return true;
 }
 
 bool ListView::toggleCheckFromAnyCell(QKeyEvent *event)
@@ -217,6 +235,30 @@ void ListView::dropEvent(QDropEvent *event)
     DropData data = event->mimeData() ? DropData(*event->mimeData()) : DropData();
     event->acceptProposedAction();
     QMetaObject::invokeMethod(this, [this, data] { Q_EMIT OLEDragDrop(data); }, Qt::QueuedConnection);
+}
+
+void ListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    applyCurrent();
+    if (event->reason() == QContextMenuEvent::Mouse)
+        requestRowMenu(indexAt(viewport()->mapFromGlobal(event->globalPos())), event->globalPos());
+    else
+        requestRowMenu(currentIndex(), {});
+    event->accept();
+}
+
+// A menu asked for from the keyboard opens below the current row's start.
+void ListView::requestRowMenu(const QModelIndex &index, const QPoint &globalPos)
+{
+    if (!index.isValid())
+        return;
+    QPoint at = globalPos;
+    if (at.isNull()) {
+        scrollTo(index);
+        const QRect row = visualRect(index);
+        at = viewport()->mapToGlobal(QPoint(row.left() + row.height(), row.bottom()));
+    }
+    Q_EMIT RowMenuRequested(model_.idAt(index.row()), at);
 }
 
 RowId ListView::Add(const QString &text)

@@ -62,6 +62,9 @@ Q_SIGNALS:
     void ColumnClick(int headerIndex);
     void KeyDown(ListKey key, Qt::KeyboardModifiers shift);
     void OLEDragDrop(const DropData &data);
+    // The user asks for a row's context menu (right click, the menu key or
+    // Shift+F10), to be shown at `globalPos`.
+    void RowMenuRequested(RowId row, const QPoint &globalPos);
     // Rows were added, removed or reordered: row positions may have changed.
     void PositionsChanged();
 
@@ -70,11 +73,14 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     friend class UrlEditDelegate;
     int rowOf(RowId row) const;
     bool toggleCheckFromAnyCell(QKeyEvent *event);
+    bool toggleSelection(QKeyEvent *event);
+    void requestRowMenu(const QModelIndex &index, const QPoint &globalPos);
     void applyCurrent();
     void commitLabelEdit(const QModelIndex &index, const QString &text);
 

@@ -1,0 +1,60 @@
+#include "window/row_menu.h"
+
+#include "platform/listview/list_view.h"
+#include "transfer/status_texts.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+
+RowMenu::RowMenu(ListView &list, MessageSink &messages, QObject *parent)
+    : QObject(parent), list_(list), messages_(messages), opener_(&QDesktopServices::openUrl)
+{
+    connect(&list, &ListView::RowMenuRequested, this, &RowMenu::popUp);
+}
+
+std::unique_ptr<QMenu> RowMenu::menuFor(RowId row)
+{
+    auto menu = std::make_unique<QMenu>(&list_);
+    // The texts are read now: the row may change or go while the menu is open.
+    const QString url = list_.Text(row);
+    const QString name = list_.SubItem(row, ColName);
+    const QString folder = QDir::currentPath();
+    const QString file = QDir(folder).absoluteFilePath(name);
+    const bool finished = list_.SubItem(row, ColStatus) == StatusText::Done && !name.isEmpty()
+        && QFileInfo(file).isFile();
+
+    QAction *openFile = menu->addAction(QStringLiteral("Datei öffnen"));
+    openFile->setEnabled(finished);
+    connect(openFile, &QAction::triggered, this, [this, file] {
+        open(QUrl::fromLocalFile(file), QStringLiteral("Die Datei „%1“").arg(file));
+    });
+    QAction *openFolder = menu->addAction(QStringLiteral("Ordner öffnen"));
+    openFolder->setEnabled(finished);
+    connect(openFolder, &QAction::triggered, this, [this, folder] {
+        open(QUrl::fromLocalFile(folder), QStringLiteral("Der Ordner „%1“").arg(folder));
+    });
+    menu->addSeparator();
+    QAction *copy = menu->addAction(QStringLiteral("Adresse kopieren"));
+    connect(copy, &QAction::triggered, this, [url] { QGuiApplication::clipboard()->setText(url); });
+    return menu;
+}
+
+void RowMenu::popUp(RowId row, const QPoint &globalPos)
+{
+    runHandler(messages_, [&] {
+        QMenu *menu = menuFor(row).release();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(globalPos);
+    });
+}
+
+void RowMenu::open(const QUrl &url, const QString &what)
+{
+    if (!opener_(url))
+        messages_.show(what + QStringLiteral(" lässt sich nicht öffnen: kein Programm dafür gefunden"));
+}

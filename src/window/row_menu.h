@@ -1,0 +1,38 @@
+#pragma once
+
+#include "base/messages.h"
+#include "base/row_id.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class ListView;
+class QMenu;
+
+// A row's context menu in the list: "Datei öffnen" and "Ordner öffnen" for
+// a finished download (its file, and the working folder it lies in, with the
+// desktop's default handler), "Adresse kopieren" for every row.
+class RowMenu : public QObject {
+    Q_OBJECT
+public:
+    // Hands a file or folder to the desktop; false when none would take it.
+    using Opener = std::function<bool(const QUrl &)>;
+
+    RowMenu(ListView &list, MessageSink &messages, QObject *parent = nullptr);
+
+    // Tests put an opener of their own here, so that no desktop is needed.
+    void setOpener(Opener opener) { opener_ = std::move(opener); }
+    // The menu for `row`, its actions bound to it, shown by popUp.
+    std::unique_ptr<QMenu> menuFor(RowId row);
+    void popUp(RowId row, const QPoint &globalPos);
+
+private:
+    void open(const QUrl &url, const QString &what);
+
+    ListView &list_;
+    MessageSink &messages_;
+    Opener opener_;
+};

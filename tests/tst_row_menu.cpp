@@ -1,0 +1,190 @@
+// A row's context menu: open the finished file or its folder through the
+// desktop, copy the address of any row; and how the user opens it.
+#include "support/window_fixture.h"
+#include "support/work_dir.h"
+#include "window/row_menu.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QtTest>
+
+namespace {
+QStringList actionTexts(const QMenu &menu)
+{
+    QStringList texts;
+    for (const QAction *action : menu.actions())
+        if (!action->isSeparator())
+            texts << action->text() + (action->isEnabled() ? "" : " (aus)");
+    return texts;
+}
+
+QAction *action(const QMenu &menu, const QString &text)
+{
+    for (QAction *a : menu.actions())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+QMenu *openMenu()
+{
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+struct MenuFixture {
+    WorkDir dir;
+    WindowFixture f;
+    QList<QUrl> opened;
+    bool opens = true;
+    MenuFixture()
+    {
+        f.window->rowMenu().setOpener([this](const QUrl &url) {
+            opened << url;
+            return opens;
+        });
+        f.window->show();
+        if (!QTest::qWaitForWindowExposed(f.window.get()))
+            qFatal("the window was not shown");
+    }
+    // A row whose download ended with `status`; its file is there when
+    // `withFile`.
+    RowId rowThatEnded(const QString &url, const QString &status, bool withFile)
+    {
+        f.handlers().AddDownload(url);
+        const RowId row = f.list->Item(f.list->Count());
+        f.list->SetSubItem(row, ColStatus, status);
+        if (withFile) {
+            QFile file(dir.path() + "/" + f.list->SubItem(row, ColName));
+            if (!file.open(QIODevice::WriteOnly))
+                qFatal("no file");
+        }
+        return row;
+    }
+};
+}
+
+class RowMenuTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void whatTheMenuOffers_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("withFile");
+        QTest::addColumn<QStringList>("actions");
+        const QStringList finished{"Datei öffnen", "Ordner öffnen", "Adresse kopieren"};
+        const QStringList notFinished{"Datei öffnen (aus)", "Ordner öffnen (aus)", "Adresse kopieren"};
+        QTest::newRow("finished") << "Fertig" << true << finished;
+        QTest::newRow("waiting") << "Wartet" << false << notFinished;
+        QTest::newRow("receiving") << "Empfangen" << true << notFinished;
+        QTest::newRow("broken off") << "Fehler bei Empfang" << true << notFinished;
+        QTest::newRow("finished, but the file is gone") << "Fertig" << false << notFinished;
+    }
+    void whatTheMenuOffers()
+    {
+        QFETCH(QString, status);
+        QFETCH(bool, withFile);
+        QFETCH(QStringList, actions);
+        MenuFixture m;
+        const RowId row = m.rowThatEnded("http://host/d/file.bin", status, withFile);
+        const std::unique_ptr<QMenu> menu = m.f.window->rowMenu().menuFor(row);
+        QCOMPARE(actionTexts(*menu), actions);
+    }
+
+    void openingGoesToTheDesktop()
+    {
+        MenuFixture m;
+        const RowId row = m.rowThatEnded("http://host/d/file.bin", "Fertig", true);
+        std::unique_ptr<QMenu> menu = m.f.window->rowMenu().menuFor(row);
+        action(*menu, "Datei öffnen")->trigger();
+        action(*menu, "Ordner öffnen")->trigger();
+        const QString folder = QDir::currentPath();
+        QCOMPARE(m.opened, (QList<QUrl>{QUrl::fromLocalFile(folder + "/d_file.bin"), QUrl::fromLocalFile(folder)}));
+        QVERIFY(m.f.messages->shown.isEmpty());
+
+        // No program for it: the user is told.
+        m.opens = false;
+        action(*menu, "Datei öffnen")->trigger();
+        QCOMPARE(m.f.messages->shown.size(), 1);
+        QVERIFY2(m.f.messages->shown[0].contains("d_file.bin") && m.f.messages->shown[0].contains("nicht öffnen"),
+                 qPrintable(m.f.messages->shown[0]));
+    }
+
+    void copyingTheAddress()
+    {
+        MenuFixture m;
+        const QString url = "http://host/d/<b>file</b>.bin?a=1&b=2";
+        const RowId row = m.rowThatEnded(url, "Wartet", false);
+        std::unique_ptr<QMenu> menu = m.f.window->rowMenu().menuFor(row);
+        QGuiApplication::clipboard()->setText("vorher");
+        if (QGuiApplication::clipboard()->text() != "vorher")
+            QSKIP("this platform has no clipboard");
+        action(*menu, "Adresse kopieren")->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), url);
+        QVERIFY(m.opened.isEmpty());
+    }
+
+    // A right click on a row, the menu key and Shift+F10 open the menu of
+    // the row clicked or the current row; nothing else changes.
+    void theUserOpensTheMenu_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("right click") << "mouse";
+        QTest::newRow("menu key") << "menu key";
+        QTest::newRow("Shift+F10") << "shift+f10";
+    }
+    void theUserOpensTheMenu()
+    {
+        QFETCH(QString, how);
+        MenuFixture m;
+        m.rowThatEnded("http://a/one.bin", "Wartet", false);
+        const RowId second = m.rowThatEnded("http://b/two.bin", "Fertig", true);
+        m.f.list->setFocus();
+        m.f.list->SetSelectedItem(second);
+        QCoreApplication::processEvents();
+        const QStringList before = m.f.texts(1) + m.f.texts(2);
+        QSignalSpy checks(m.f.list, &ListView::ItemCheck);
+
+        QWidget *viewport = m.f.list->viewport();
+        const QPoint inSecond = m.f.list->visualRect(m.f.list->model()->index(1, ColStatus)).center();
+        if (how == "mouse") {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, inSecond, viewport->mapToGlobal(inSecond));
+            QCoreApplication::sendEvent(viewport, &event);
+        } else if (how == "menu key") {
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), m.f.list->mapToGlobal(QPoint(5, 5)));
+            QCoreApplication::sendEvent(m.f.list, &event);
+        } else {
+            QTest::keyClick(m.f.list, Qt::Key_F10, Qt::ShiftModifier);
+        }
+        QTRY_VERIFY(openMenu());
+        QMenu *menu = openMenu();
+        QCOMPARE(actionTexts(*menu), (QStringList{"Datei öffnen", "Ordner öffnen", "Adresse kopieren"}));
+        if (how != "mouse") {
+            // Below the current row, where the keyboard user looks.
+            const QRect row = m.f.list->visualRect(m.f.list->model()->index(1, 0));
+            QVERIFY(qAbs(menu->pos().y() - viewport->mapToGlobal(row.bottomLeft()).y()) <= row.height());
+        }
+        menu->close();
+        QTRY_VERIFY(!openMenu());
+        QCOMPARE(m.f.texts(1) + m.f.texts(2), before);
+        QCOMPARE(checks.count(), 0);
+        QVERIFY(m.opened.isEmpty());
+        QVERIFY(m.f.messages->shown.isEmpty());
+    }
+
+    void noMenuOutsideTheRows()
+    {
+        MenuFixture m;
+        m.rowThatEnded("http://a/one.bin", "Wartet", false);
+        QWidget *viewport = m.f.list->viewport();
+        const QPoint below(20, viewport->height() - 5);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, below, viewport->mapToGlobal(below));
+        QCoreApplication::sendEvent(viewport, &event);
+        QTest::qWait(20);
+        QVERIFY(!openMenu());
+    }
+};
+
+QTEST_MAIN(RowMenuTest)
+#include "tst_row_menu.moc"
