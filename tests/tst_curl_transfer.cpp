@@ -58,8 +58,11 @@ Run runToEnd(CurlTransfer &inet, const QString &url, const QString &operation = 
             return;
         run.contentLength = inet.GetHeader(QStringLiteral("Content-Length"));
         try {
-            for (QByteArray chunk; !(chunk = inet.GetChunk(1024)).isEmpty();) {
-                run.body += chunk;
+            for (;;) {
+                const BodyBytes chunk = inet.GetChunk(1024);
+                if (chunk.isEmpty())
+                    break;
+                run.body += chunk.view();
                 QCoreApplication::processEvents();
             }
             run.complete = done = true;
@@ -123,7 +126,7 @@ private Q_SLOTS:
         QCOMPARE(run.body, server_->body());
         QCOMPARE(run.contentLength, QString::number(server_->body().size()));
         // After the end the body stays at its end.
-        QCOMPARE(inet.GetChunk(1024), QByteArray());
+        QVERIFY(inet.GetChunk(1024).isEmpty());
 
         const std::vector<HttpFixture::Request> requests = server_->requests();
         QCOMPARE(qsizetype(requests.size()), requestsBefore + 1);
@@ -632,9 +635,9 @@ private Q_SLOTS:
                 QTimer::singleShot(300, this, cancelTwice);  // after the stall's bytes are read
             failure = failureOf([&] {
                 for (int i = 0; i < 2 || whileWaiting; ++i)
-                    body += inet.GetChunk(1024);
+                    body += inet.GetChunk(1024).view();
                 cancelTwice();
-                body += inet.GetChunk(1024);
+                body += inet.GetChunk(1024).view();
             });
             QTest::qWait(300);  // events go on; the answer must still wait
             statesWhileHandling = states.mid(before);
@@ -757,8 +760,10 @@ private Q_SLOTS:
         QFETCH(int, readerDelayMs);
         QFETCH(int, pauseMs);
         HttpFixture big;
-        big.setBody(patternBytes(3 * BodyBuffer::kDefaultCapacity, 7));
-        big.setPause(BodyBuffer::kDefaultCapacity + 1, std::chrono::milliseconds(pauseMs));
+        // libcurl's reads fill whole blocks, so the buffer is full after this many bytes.
+        const qsizetype buffered = MemoryBounds::kBufferedBlocks * MemoryBounds::kStorageBlockBytes;
+        big.setBody(patternBytes(3 * buffered, 7));
+        big.setPause(buffered + 1, std::chrono::milliseconds(pauseMs));
         CurlTransfer inet;
         inet.setRequestTimeout(std::chrono::milliseconds(timeoutMs));
         QByteArray body;
@@ -769,8 +774,8 @@ private Q_SLOTS:
                 return;
             QTest::qWait(readerDelayMs);  // the buffer fills up long before this ends
             failure = failureOf([&] {
-                for (QByteArray chunk; !(chunk = inet.GetChunk(1024)).isEmpty();)
-                    body += chunk;
+                for (BodyBytes chunk = inet.GetChunk(1024); !chunk.isEmpty(); chunk = inet.GetChunk(1024))
+                    body += chunk.view();
                 complete = true;
             });
         });
@@ -815,7 +820,7 @@ private Q_SLOTS:
             QTimer::singleShot(300, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
             failure = failureOf([&] {
                 for (int i = 0; i < 1000; ++i)  // the body stalls long before
-                    body += inet.GetChunk(1024);
+                    body += inet.GetChunk(1024).view();
             });
         });
         QTimer::singleShot(0, this, [&] { inet.Execute(server_->url(Serve::StallAfterBytes), QStringLiteral("GET")); });
@@ -828,31 +833,35 @@ private Q_SLOTS:
         QCOMPARE(body, server_->body().left(HttpFixture::kStallPrefix));
     }
 
-    // The ring between the threads keeps every byte in order, also when
-    // reads and writes of odd sizes wrap around its end, and hands out
-    // the bytes before a break before it reports the break.
+    // The buffer between the threads keeps every byte in order, also when
+    // writes and reads of odd sizes straddle its blocks and it fills up, and
+    // hands out the bytes before a break before it reports the break.
     void bodyBufferKeepsOrderAcrossItsEnd_data()
     {
-        QTest::addColumn<qsizetype>("capacity");
+        QTest::addColumn<int>("maxBlocks");
+        QTest::addColumn<qsizetype>("blockBytes");
         QTest::addColumn<qsizetype>("writeSize");
         QTest::addColumn<qsizetype>("readSize");
         QTest::addColumn<BodyBuffer::End>("end");
-        QTest::newRow("small pieces") << qsizetype(1000) << qsizetype(7) << qsizetype(333) << BodyBuffer::End::Complete;
-        QTest::newRow("writes over capacity") << qsizetype(1000) << qsizetype(2500) << qsizetype(64)
-                                              << BodyBuffer::End::Complete;
-        QTest::newRow("reads over capacity") << qsizetype(1000) << qsizetype(999) << qsizetype(4096)
-                                             << BodyBuffer::End::Broken;
-        QTest::newRow("single bytes") << qsizetype(3) << qsizetype(1) << qsizetype(2) << BodyBuffer::End::Broken;
+        QTest::newRow("small pieces") << 3 << qsizetype(1000) << qsizetype(7) << qsizetype(333)
+                                      << BodyBuffer::End::Complete;
+        QTest::newRow("writes over several blocks") << 3 << qsizetype(1000) << qsizetype(2500) << qsizetype(64)
+                                                    << BodyBuffer::End::Complete;
+        QTest::newRow("reads over a block") << 3 << qsizetype(1000) << qsizetype(999) << qsizetype(4096)
+                                            << BodyBuffer::End::Broken;
+        QTest::newRow("single bytes, one block") << 1 << qsizetype(3) << qsizetype(1) << qsizetype(2)
+                                                 << BodyBuffer::End::Broken;
     }
 
     void bodyBufferKeepsOrderAcrossItsEnd()
     {
-        QFETCH(qsizetype, capacity);
+        QFETCH(int, maxBlocks);
+        QFETCH(qsizetype, blockBytes);
         QFETCH(qsizetype, writeSize);
         QFETCH(qsizetype, readSize);
         QFETCH(BodyBuffer::End, end);
         const QByteArray sent = patternBytes(100000, 11);
-        BodyBuffer buffer([] {}, capacity);
+        BodyBuffer buffer([] {}, maxBlocks, blockBytes);
         std::thread writer([&] {
             for (qsizetype at = 0; at < sent.size(); at += writeSize)
                 buffer.write(sent.constData() + at, std::min(writeSize, sent.size() - at));
@@ -864,8 +873,8 @@ private Q_SLOTS:
         bound.start();
         do {
             taken = buffer.take(readSize);
-            QVERIFY(taken.bytes.size() <= readSize);
-            received += taken.bytes;
+            QVERIFY(taken.bytes.size() <= std::min(readSize, blockBytes));
+            received += taken.bytes.view();
             if (taken.bytes.isEmpty())
                 std::this_thread::yield();
         } while ((!taken.bytes.isEmpty() || taken.end == BodyBuffer::End::Open) && bound.elapsed() < kWaitMs);
@@ -875,50 +884,93 @@ private Q_SLOTS:
     }
 
     // A reader that found nothing is woken once, by the next bytes or the
-    // end, and not again for every further write.
+    // end, and not again for every further write. Writes that go on where
+    // the last one ended are taken as one.
     void bodyBufferWakesAWaitingReaderOnce()
     {
         int wakes = 0;
-        BodyBuffer buffer([&wakes] { ++wakes; }, 100);
+        BodyBuffer buffer([&wakes] { ++wakes; }, 4, 100);
         QCOMPARE(buffer.take(10).end, BodyBuffer::End::Open);
         buffer.write("ab", 2);
         buffer.write("cd", 2);
         QCOMPARE(wakes, 1);
-        QCOMPARE(buffer.take(10).bytes, QByteArray("ab"));  // a block at a time
-        QCOMPARE(buffer.take(10).bytes, QByteArray("cd"));
+        QCOMPARE(buffer.take(10).bytes.toByteArray(), QByteArray("abcd"));
         buffer.write("e", 1);
         QCOMPARE(wakes, 1);  // nobody was waiting
-        QCOMPARE(buffer.take(10).bytes, QByteArray("e"));
+        QCOMPARE(buffer.take(10).bytes.toByteArray(), QByteArray("e"));
         QCOMPARE(buffer.take(10).end, BodyBuffer::End::Open);
         buffer.finish(BodyBuffer::End::Complete);
         QCOMPARE(wakes, 2);
         QCOMPARE(buffer.take(10).end, BodyBuffer::End::Complete);
     }
 
+    // What waits is bounded by its storage, however small the writes: single
+    // bytes fill the blocks they are copied into, and the writer waits once
+    // the buffer holds its blocks, full.
+    void bodyBufferCountsBlocksNotBytes()
+    {
+        constexpr int kBlocks = 4;
+        constexpr qsizetype kBlockBytes = 64;
+        const qsizetype storageBefore = BodyBytes::storageAlive();
+        BodyBuffer buffer([] {}, kBlocks, kBlockBytes);
+        const QByteArray sent = patternBytes(10000, 5);
+        std::atomic<qsizetype> written{0};
+        std::thread writer([&] {
+            for (const char byte : sent) {
+                if (!buffer.write(&byte, 1))
+                    return;
+                ++written;
+            }
+            buffer.finish(BodyBuffer::End::Complete);
+        });
+        const auto stop = qScopeGuard([&] {
+            buffer.abort();
+            writer.join();
+        });
+        QTRY_COMPARE(written.load(), kBlocks * kBlockBytes);  // every block full, nothing more
+        QTest::qWait(100);
+        QCOMPARE(written.load(), kBlocks * kBlockBytes);
+        // The buffer's blocks, and the one the writer would fill next.
+        QVERIFY(BodyBytes::storageAlive() - storageBefore <= (kBlocks + 1) * kBlockBytes);
+        QByteArray received;
+        for (BodyBuffer::Taken taken = buffer.take(1000); taken.end == BodyBuffer::End::Open || !taken.bytes.isEmpty();
+             taken = buffer.take(1000))
+            received += taken.bytes.view();
+        QVERIFY(received == sent);
+        QCOMPARE(BodyBytes::storageAlive(), storageBefore);  // the writer let go of its blocks at the end
+    }
+
     // Blocks are filled again for later bytes, but never while anybody
     // (a chunk, the output file) still holds them.
     void bodyBufferRefillsOnlyBlocksNobodyHolds()
     {
-        BodyBuffer buffer([] {}, 1 << 20);
-        std::vector<QByteArray> held;
+        constexpr qsizetype kBlockBytes = 1000;
+        BodyBuffer buffer([] {}, 64, kBlockBytes);
+        std::vector<BodyBytes> held;
         for (int i = 0; i < 40; ++i) {
-            const QByteArray sent = patternBytes(1000 + i, i);
+            const QByteArray sent = patternBytes(kBlockBytes, i);  // fills a block
             QVERIFY(buffer.write(sent.constData(), sent.size()));
-            held.push_back(buffer.take(1 << 20).bytes);
+            held.push_back(buffer.take(kBlockBytes).bytes);
         }
-        for (int i = 0; i < 40; ++i)
-            QVERIFY(held[size_t(i)] == patternBytes(1000 + i, i));
-        const char *const released = held.front().constData();
-        held.clear();
+        for (int i = 0; i < 40; ++i) {
+            QVERIFY(held[size_t(i)].toByteArray() == patternBytes(kBlockBytes, i));  // none was written over
+            for (int j = 0; j < i; ++j)
+                QVERIFY(!held[size_t(i)].sharesStorageWith(held[size_t(j)]));
+        }
+        const char *const released = held[7].data();
+        held[7] = {};
         QVERIFY(buffer.write("new", 3));
-        const QByteArray again = buffer.take(10).bytes;
-        QCOMPARE(again, QByteArray("new"));
-        QCOMPARE(again.constData(), released);  // its storage came back
+        const BodyBytes again = buffer.take(10).bytes;
+        QCOMPARE(again.toByteArray(), QByteArray("new"));
+        QCOMPARE(again.data(), released);  // its storage came back
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(i == 7 || held[size_t(i)].toByteArray() == patternBytes(kBlockBytes, i));
     }
 
     void abortingTheBodyBufferFreesAWaitingWriter()
     {
-        BodyBuffer buffer([] {}, 10);
+        const qsizetype storageBefore = BodyBytes::storageAlive();
+        BodyBuffer buffer([] {}, 2, 10);
         std::atomic<bool> written{true};
         std::thread writer([&] { written = buffer.write(QByteArray(100, 'x').constData(), 100); });
         QTest::qWait(100);  // the writer is stuck on a full buffer
@@ -926,6 +978,8 @@ private Q_SLOTS:
         writer.join();
         QVERIFY(!written);
         QCOMPARE(buffer.take(100).end, BodyBuffer::End::Aborted);
+        buffer.finish(BodyBuffer::End::Broken);  // as the transfer thread does at its end
+        QCOMPARE(BodyBytes::storageAlive(), storageBefore);
     }
 };
 

@@ -1,5 +1,7 @@
 // Downloads end to end: the main window's download logic with the libcurl
 // transfer component, against the scripted server, in a scratch directory.
+#include "base/body_storage.h"
+#include "base/memory_bounds.h"
 #include "list/download_row.h"
 #include "list/list_handlers.h"
 #include "platform/curl/curl_transfer.h"
@@ -184,6 +186,64 @@ private Q_SLOTS:
         const RowId other = w.add(server_->url(Serve::WithLength));
         QVERIFY(w.download(other));
         QCOMPARE(w.cell(other, ColStatus), StatusText::Done);
+    }
+
+    // What a download holds of its body is bounded by its storage, however
+    // small the chunks the server cuts it into, and all of it is let go of
+    // at the end, also when the download is cancelled midway.
+    void memoryStaysBoundedWhateverTheChunks_data()
+    {
+        QTest::addColumn<int>("chunkSize");
+        QTest::addColumn<qsizetype>("bodySize");
+        QTest::addColumn<bool>("cancel");  // untick once a quarter has arrived
+        QTest::newRow("1-byte chunks") << 1 << (qsizetype(512) << 10) << false;
+        QTest::newRow("10-byte chunks") << 10 << (qsizetype(2) << 20) << false;
+        QTest::newRow("16 KiB chunks") << 16384 << (qsizetype(16) << 20) << false;
+        QTest::newRow("1-byte chunks, cancelled") << 1 << (qsizetype(2) << 20) << true;
+    }
+    void memoryStaysBoundedWhateverTheChunks()
+    {
+        QFETCH(int, chunkSize);
+        QFETCH(qsizetype, bodySize);
+        QFETCH(bool, cancel);
+        const QByteArray body = patternBytes(bodySize, chunkSize);
+        QByteArray answer = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+        answer.reserve(bodySize * 7 + 100);
+        for (qsizetype at = 0; at < body.size(); at += chunkSize) {
+            const QByteArrayView chunk = QByteArrayView(body).sliced(at, std::min<qsizetype>(chunkSize, body.size() - at));
+            answer += QByteArray::number(chunk.size(), 16) + "\r\n";
+            answer += chunk;
+            answer += "\r\n";
+        }
+        answer += "0\r\n\r\n";
+        HttpFixture server;
+        const QString url = server.url(server.addRawAnswer(answer));
+
+        WorkDir dir;
+        const qsizetype idle = BodyBytes::storageAlive();
+        BodyBytes::resetStoragePeak();
+        {
+            HttpWindow w(30s);
+            const RowId row = w.add(url);
+            QTimer untick;
+            connect(&untick, &QTimer::timeout, this, [&] {
+                if (w.list->Checked(row) && w.cell(row, ColProgress).toLongLong() >= bodySize / 4) {
+                    untick.stop();
+                    w.click(row, false);
+                }
+            });
+            if (cancel)
+                untick.start(1);
+            QVERIFY(w.download(row));
+            QCOMPARE(w.status(row), cancel ? StatusText::Disconnected : StatusText::Done);
+            const QByteArray stored = dir.read(w.cell(row, ColName));
+            QVERIFY(cancel ? stored.size() < body.size() && body.startsWith(stored) : stored == body);
+            QVERIFY2(BodyBytes::storagePeak() - idle <= MemoryBounds::kMostBodyStorage,
+                     qPrintable(QString::number(BodyBytes::storagePeak() - idle)));
+            // The transfer thread lets go of its blocks as it ends.
+            QTRY_COMPARE(BodyBytes::storageAlive(), idle);
+        }
+        QCOMPARE(BodyBytes::storageAlive(), idle);
     }
 
     // A slow body: the file grows while it arrives, never much behind the

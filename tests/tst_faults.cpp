@@ -4,6 +4,7 @@
 // download stalls. Every fault must end with a status that says what
 // happened, the slot free again, and the next tick starting a new transfer.
 #include "base/foreign_text.h"
+#include "base/memory_bounds.h"
 #include "list/download_row.h"
 #include "list/local_file_name.h"
 #include "list/list_handlers.h"
@@ -235,7 +236,7 @@ int runReplacingChild(int argc, char *argv[], const QString &url)
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
         // Blocks of the body are with the writer by now.
-        if (list->SubItem(row, ColProgress).toLongLong() < 4 * OutputFile::kBlockSize)
+        if (list->SubItem(row, ColProgress).toLongLong() < 4 * MemoryBounds::kFileBlockBytes)
             return;
         poll.stop();
         std::printf("receiving\n");

@@ -1,3 +1,5 @@
+#include "base/body_storage.h"
+#include "base/memory_bounds.h"
 #include "base/os_errors.h"
 #include "support/failure_of.h"
 #include "support/file_permissions.h"
@@ -77,7 +79,7 @@ private Q_SLOTS:
     void writesEveryByteInOrder()
     {
         WorkDir dir;
-        const QByteArray bytes = patternBytes(3 * OutputFile::kBlockSize + 123);
+        const QByteArray bytes = patternBytes(3 * MemoryBounds::kFileBlockBytes + 123);
         OutputFile file;
         file.open("out.bin");
         for (qsizetype at = 0; at < bytes.size(); at += 1024)
@@ -86,6 +88,55 @@ private Q_SLOTS:
         file.close();
         QVERIFY(!file.isOpen());
         QCOMPARE(dir.read("out.bin"), bytes);
+    }
+
+    // Chunks that share a block are written as they come, whether or not one
+    // goes on where the last one ended: the same bytes twice, a gap, a step
+    // back, and chunks that meet, which are joined.
+    void chunksOfOneBlockAreWrittenAsTheyCome()
+    {
+        WorkDir dir;
+        const QByteArray bytes = patternBytes(4000, 3);
+        const BodyBytes whole = BodyBytes::copyOf(bytes);
+        const auto part = [&whole](qsizetype at, qsizetype n) {
+            BodyBytes rest = whole;
+            rest.takeFront(at);
+            return rest.takeFront(n);
+        };
+        const std::vector<std::pair<qsizetype, qsizetype>> parts{
+            {0, 1000}, {1000, 500}, {1000, 500}, {2000, 100}, {1500, 10}, {1510, 2490}};
+        QByteArray expected;
+        OutputFile file;
+        file.open("out.bin");
+        for (const auto &[at, n] : parts) {
+            file.write(part(at, n));
+            expected += bytes.mid(at, n);
+        }
+        file.close();
+        QVERIFY(dir.read("out.bin") == expected);
+    }
+
+    // What the collected chunks keep alive counts, not how many bytes they
+    // view: a block's worth of storage goes to the writer at once, however
+    // few bytes it holds, and the writer lets go of it.
+    void collectedStorageIsHandedOverAtOnce()
+    {
+        WorkDir dir;
+        const qsizetype before = BodyBytes::storageAlive();
+        OutputFile file;
+        file.open("out.bin");
+        {
+            BodyBlocks blocks;
+            const QByteArray filler(MemoryBounds::kStorageBlockBytes - 1, 'x');
+            for (int i = 0; i < 2 * int(MemoryBounds::kFileBlockBytes / MemoryBounds::kStorageBlockBytes); ++i) {
+                file.write(blocks.append("b", 1));       // one byte of a block
+                blocks.append(filler.constData(), filler.size());  // the rest of it, written nowhere
+            }
+        }
+        // Long before the hand-over interval ends.
+        QTRY_COMPARE_WITH_TIMEOUT(BodyBytes::storageAlive(), before, int(MemoryBounds::kFileHandOverInterval.count() / 2));
+        file.close();
+        QCOMPARE(dir.read("out.bin"), QByteArray(16, 'b'));
     }
 
     void replacesAnOlderLongerFile()
@@ -162,14 +213,14 @@ private Q_SLOTS:
         WorkDir dir;
         rlimit saved{};
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const rlimit lowered{rlim_t(OutputFile::kBlockSize), saved.rlim_max};
+        const rlimit lowered{rlim_t(MemoryBounds::kFileBlockBytes), saved.rlim_max};
         const auto previous = std::signal(SIGXFSZ, SIG_DFL);
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &lowered), 0);
         OutputFile file;
         file.open("big.bin");
         const QString description = failureOf([&] {
-            for (int i = 0; i < 4 * OutputFile::kMaxQueuedBlocks; ++i)
-                file.write(patternBytes(OutputFile::kBlockSize));
+            for (int i = 0; i < 4 * MemoryBounds::kFileBlocksQueued; ++i)
+                file.write(patternBytes(MemoryBounds::kFileBlockBytes));
             file.close();
         });
         file.closeQuietly();
@@ -177,7 +228,7 @@ private Q_SLOTS:
         std::signal(SIGXFSZ, previous);
         QCOMPARE(description, QString("Datei „big.bin“: Die Datei ist zu groß"));
         QVERIFY(!file.isOpen());
-        QCOMPARE(dir.read("big.bin"), patternBytes(OutputFile::kBlockSize));  // a new file keeps what came
+        QCOMPARE(dir.read("big.bin"), patternBytes(MemoryBounds::kFileBlockBytes));  // a new file keeps what came
     }
 
     // A file that had the name gives way only at the verified end, and
@@ -210,7 +261,7 @@ private Q_SLOTS:
         const QString path = dir.path() + "/" + name;
         writeFile(path, "the earlier file, longer than the new one");
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
-        const QByteArray body = patternBytes(2 * OutputFile::kBlockSize + 7);
+        const QByteArray body = patternBytes(2 * MemoryBounds::kFileBlockBytes + 7);
         OutputFile file;
         file.open(name);
         file.write(body);
@@ -222,7 +273,7 @@ private Q_SLOTS:
             const QString hidden = besides(dir, name).value(0);
             QVERIFY2(hidden.startsWith(name.size() < 200 ? "." + name + ".unvollständig-" : ".tobrin.unvollständig-"),
                      qPrintable(hidden));
-            QTRY_VERIFY(dir.read(hidden).size() >= 2 * OutputFile::kBlockSize);
+            QTRY_VERIFY(dir.read(hidden).size() >= 2 * MemoryBounds::kFileBlockBytes);
         }
         QCOMPARE(dir.read(name), QByteArray("the earlier file, longer than the new one"));
         if (whole)
@@ -259,7 +310,7 @@ private Q_SLOTS:
         if (!way.available())
             QSKIP("this file system has no files without a name");
         writeFile(dir.path() + "/x", "the user's x");
-        const QByteArray bodyA = patternBytes(OutputFile::kBlockSize + 5);
+        const QByteArray bodyA = patternBytes(MemoryBounds::kFileBlockBytes + 5);
         const QByteArray bodyB = patternBytes(3000).mid(17);
         OutputFile a;
         a.open("x");
@@ -376,7 +427,7 @@ private Q_SLOTS:
             failure = failureOf([&] { file.open("x"); });
         } else {
             file.open("x");
-            file.write(patternBytes(OutputFile::kBlockSize + 1));
+            file.write(patternBytes(MemoryBounds::kFileBlockBytes + 1));
             QTest::qWait(100);
             readOnly();
             skipUnlessProtected();
@@ -446,7 +497,7 @@ private Q_SLOTS:
         OutputFile file;
         if (duringDownload) {
             file.open("a.bin");
-            file.write(patternBytes(OutputFile::kBlockSize + 1));
+            file.write(patternBytes(MemoryBounds::kFileBlockBytes + 1));
             QVERIFY(QDir(dir.path()).removeRecursively());
             QCOMPARE(failureOf([&] { file.close(); }),
                      QStringLiteral("Der Arbeitsordner „%1“ wurde während des Herunterladens entfernt, „a.bin“ ist "
@@ -517,7 +568,7 @@ private Q_SLOTS:
             writeFile(x, "old");
         OutputFile file;
         file.open("x");
-        file.write(patternBytes(OutputFile::kBlockSize + 1));
+        file.write(patternBytes(MemoryBounds::kFileBlockBytes + 1));
         QTRY_VERIFY(!existing || unnamed || !besides(dir, "x").isEmpty());
         const QString hidden = besides(dir, "x").value(0);
         QStringList expected;

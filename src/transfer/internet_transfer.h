@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include "base/body_storage.h"
+
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -42,7 +43,7 @@ enum TransferState : int {
 //    is checked against, and absent when there is none (chunked, or ended by
 //    closing).
 //  - After icResponseCompleted, GetChunk hands out the body in order and then
-//    an empty array, only once the body is known to be whole. It throws
+//    an empty view, only once the body is known to be whole. It throws
 //    Failure when the body broke off, stalled or was cancelled.
 class InternetTransfer : public QObject {
     Q_OBJECT
@@ -57,7 +58,8 @@ public:
     virtual void Cancel() = 0;
     // A header of the final response; nullopt when the response has none.
     virtual std::optional<QString> GetHeader(const QString &name) = 0;
-    virtual QByteArray GetChunk(int maxBytes) = 0;
+    // At most maxBytes of the body, as a view of the component's storage.
+    virtual BodyBytes GetChunk(int maxBytes) = 0;
     // The report on the failed request, read on icError.
     virtual QString ResponseInfo() const = 0;
 

@@ -1,6 +1,6 @@
 #include "transfer/output_file.h"
 
-#include "base/shared_bytes.h"
+#include "base/memory_bounds.h"
 #include "base/thread_signals.h"
 #include "transfer/file_failure.h"
 
@@ -21,7 +21,7 @@
 
 namespace {
 // Writes all of `pieces`, in order; 0 or the errno of the failure.
-int writeAll(int fd, const std::vector<QByteArray> &pieces)
+int writeAll(int fd, const std::vector<BodyBytes> &pieces)
 {
     size_t next = 0;      // the first piece not wholly written
     qsizetype done = 0;  // bytes of it already written
@@ -30,21 +30,21 @@ int writeAll(int fd, const std::vector<QByteArray> &pieces)
         size_t count = 0;
         for (size_t i = next; i < pieces.size() && count < iov.size(); ++i, ++count) {
             const qsizetype skip = i == next ? done : 0;
-            iov[count].iov_base = const_cast<char *>(pieces[i].constData() + skip);
+            iov[count].iov_base = const_cast<char *>(pieces[i].data() + skip);
             iov[count].iov_len = size_t(pieces[i].size() - skip);
         }
-        ssize_t written = ::writev(fd, iov.data(), int(count));
+        const ssize_t written = ::writev(fd, iov.data(), int(count));
         if (written < 0) {
             if (errno == EINTR)
                 continue;
             return errno;
         }
         // Past the pieces written whole, then into the one written in part.
-        for (qsizetype left; next < pieces.size() && written >= (left = pieces[next].size() - done); ++next) {
-            written -= ssize_t(left);
-            done = 0;
-        }
         done += qsizetype(written);
+        while (next < pieces.size() && done >= pieces[next].size()) {
+            done -= pieces[next].size();
+            ++next;
+        }
     }
     return 0;
 }
@@ -59,7 +59,7 @@ public:
 
     ~Writer() { finish(); }
 
-    void push(std::vector<QByteArray> block)
+    void push(std::vector<BodyBytes> block)
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(block));
@@ -76,22 +76,21 @@ public:
         return error_;
     }
 
+    // Whether as many blocks wait as may; the window thread is woken once
+    // the writer has written one of them (see run()).
     bool backedUp() const
     {
-        if (queued_.load(std::memory_order_acquire) < kMaxQueuedBlocks)
+        if (queued_.load(std::memory_order_acquire) < MemoryBounds::kFileBlocksQueued)
             return false;
         std::lock_guard lock(mutex_);
-        const bool behind = !error_ && int(queue_.size()) >= kMaxQueuedBlocks;
-        waiting_ = waiting_ || behind;
-        return behind;
+        return !error_ && int(queue_.size()) >= MemoryBounds::kFileBlocksQueued;
     }
 
+    // Whether anything waits or is being written.
     bool busy() const
     {
         std::lock_guard lock(mutex_);
-        const bool busy = !error_ && (writing_ || !queue_.empty());
-        waiting_ = waiting_ || busy;
-        return busy;
+        return !error_ && (writing_ || !queue_.empty());
     }
 
     // Writes what is queued, closes the descriptor; the first failure or 0.
@@ -127,7 +126,7 @@ private:
             work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
             if (queue_.empty())
                 return;
-            std::vector<QByteArray> block = std::move(queue_.front());
+            std::vector<BodyBytes> block = std::move(queue_.front());
             queue_.pop_front();
             queued_.store(int(queue_.size()), std::memory_order_release);
             const bool failed = error_.has_value();
@@ -139,12 +138,11 @@ private:
             writing_ = false;
             if (error && !error_)
                 setError(error);
-            if (waiting_) {
-                // Ends an event-loop wait on the main thread.
-                waiting_ = false;
-                if (waker_)
-                    waker_->wakeUp();
-            }
+            // Ends an event-loop wait on the main thread, for room or for the
+            // end of the writing: one wake-up per block written costs nothing
+            // beside writing it, and nothing has to be arranged beforehand.
+            if (waker_)
+                waker_->wakeUp();
         }
     }
 
@@ -152,19 +150,18 @@ private:
     QAbstractEventDispatcher *const waker_;
     mutable std::mutex mutex_;
     std::condition_variable work_;
-    std::deque<std::vector<QByteArray>> queue_;
+    std::deque<std::vector<BodyBytes>> queue_;
     std::optional<int> error_;
     std::atomic<bool> failed_ = false;  // error_ is set
     std::atomic<int> queued_ = 0;       // queue_.size()
     bool stopping_ = false;
     bool writing_ = false;
-    mutable bool waiting_ = false;
     std::thread thread_;
 };
 
 OutputFile::OutputFile()
 {
-    handOverTimer_.setInterval(kHandOverInterval);
+    handOverTimer_.setInterval(MemoryBounds::kFileHandOverInterval);
     QObject::connect(&handOverTimer_, &QTimer::timeout, &handOverTimer_, [this] { handOver(); });
 }
 
@@ -182,7 +179,7 @@ void OutputFile::open(const QString &name)
     handOverTimer_.start();
 }
 
-void OutputFile::write(const QByteArray &bytes)
+void OutputFile::write(const BodyBytes &bytes)
 {
     if (!writer_)
         throw Failure(QStringLiteral("Es ist keine Ausgabedatei geöffnet"));
@@ -191,16 +188,13 @@ void OutputFile::write(const QByteArray &bytes)
     if (bytes.isEmpty())
         return;
     // The bytes are kept as they are, not copied: a chunk that goes on where
-    // the last one ended, in the same storage, only lengthens it.
-    QByteArray piece = bytes;
-    if (piece.data_ptr().d_ptr() == nullptr)
-        piece = QByteArray(bytes.constData(), bytes.size());  // raw data stays the caller's
-    if (!block_.empty() && SharedBytes::continues(block_.back(), piece))
-        SharedBytes::extend(block_.back(), piece);
-    else
-        block_.push_back(std::move(piece));
-    blockSize_ += bytes.size();
-    if (blockSize_ >= kBlockSize)
+    // the last one ended, in the same block, only lengthens it, and what the
+    // pieces keep alive is counted by their blocks.
+    if (block_.empty() || !block_.back().join(bytes)) {
+        block_.push_back(bytes);
+        blockStorage_ += bytes.storageBytes();
+    }
+    if (blockStorage_ >= MemoryBounds::kFileBlockBytes)
         handOver();
 }
 
@@ -245,7 +239,7 @@ void OutputFile::handOver()
     if (!writer_ || block_.empty())
         return;
     writer_->push(std::exchange(block_, {}));
-    blockSize_ = 0;
+    blockStorage_ = 0;
 }
 
 void OutputFile::waitForRoom(const EventWait &wait)

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/body_storage.h"
 #include "transfer/output_target.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QTimer>
 #include <chrono>
@@ -18,22 +18,21 @@
 // (OutputTarget says where the body is written).
 //
 // Writes are collected, without copying them, into large blocks that a
-// writer thread of the slot hands to the operating system, so a disk that stalls (the kernel
-// throttles writers when too much is waiting for the disk) never holds up
-// the window. A failure of the writer surfaces at the next write or at
-// close. What has been collected goes to the writer at least every
-// kHandOverInterval, also while the network stalls, so that the file on disk
-// is never much behind the byte count the row shows (a crash or a kill then
-// loses little); the hand-over runs from the event loop, which the receive
-// loop keeps turning. At most kMaxQueuedBlocks wait for the writer; the
+// writer thread of the slot hands to the operating system (steps 4 and 5 in
+// base/body_storage.h), so a disk that stalls (the kernel throttles writers
+// when too much is waiting for the disk) never holds up the window. A block
+// is handed over once the storage that its pieces keep alive reaches
+// MemoryBounds::kFileBlockBytes, however few bytes they view. A failure of
+// the writer surfaces at the next write or at close. What has been collected
+// goes to the writer at least every MemoryBounds::kFileHandOverInterval, also
+// while the network stalls, so that the file on disk is never much behind the
+// byte count the row shows (a crash or a kill then loses little); the
+// hand-over runs from the event loop, which the receive loop keeps turning.
+// At most MemoryBounds::kFileBlocksQueued blocks wait for the writer; the
 // caller waits for room before it writes more, running the window's events
 // meanwhile.
 class OutputFile {
 public:
-    static constexpr qsizetype kBlockSize = 512 << 10;
-    static constexpr int kMaxQueuedBlocks = 2;
-    static constexpr std::chrono::milliseconds kHandOverInterval{1000};
-
     // Runs the window's events until at least one has arrived (the writer
     // wakes the window thread's event loop when it has written a block), and
     // says whether to go on waiting.
@@ -45,7 +44,8 @@ public:
     OutputFile &operator=(const OutputFile &) = delete;
 
     void open(const QString &name);         // throws Failure
-    void write(const QByteArray &bytes);     // throws Failure, also when closed
+    void write(const BodyBytes &bytes);      // throws Failure, also when closed
+    void write(QByteArrayView bytes) { write(BodyBytes::copyOf(bytes)); }
     void close();                            // throws Failure; nothing when closed
     void closeQuietly() noexcept;            // for the other ends, which report elsewhere
     bool isOpen() const;
@@ -69,7 +69,7 @@ private:
     std::optional<OutputTarget> target_;
     std::unique_ptr<Writer> writer_;
     QString name_;
-    std::vector<QByteArray> block_;  // what is collected, in pieces that share the chunks' storage
-    qsizetype blockSize_ = 0;
+    std::vector<BodyBytes> block_;  // what is collected, joined where the chunks meet
+    qsizetype blockStorage_ = 0;   // what block_'s pieces keep alive
     QTimer handOverTimer_;
 };

@@ -123,7 +123,7 @@ void Transfers::receive(RowId row, Ticket ticket)
         return mayGoOn(ticket);
     };
     for (;;) {
-        QByteArray chunk;
+        BodyBytes chunk;
         try {
             chunk = inet_.GetChunk(kChunkSize);
         } catch (const Failure &failure) {

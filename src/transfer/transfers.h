@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/memory_bounds.h"
 #include "list/download_list.h"
 #include "transfer/event_yield.h"
 #include "transfer/output_file.h"
@@ -24,7 +25,7 @@ class MessageSink;
 class Transfers : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kChunkSize = 1024;
+    static constexpr int kChunkSize = MemoryBounds::kChunkBytes;
     // How often bodyProgressed is told while a body arrives.
     static constexpr std::chrono::milliseconds kProgressInterval{250};
 

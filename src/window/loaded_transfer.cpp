@@ -108,7 +108,7 @@ std::optional<QString> LoadedTransfer::GetHeader(const QString &name)
     return component_ ? component_->GetHeader(name) : std::nullopt;
 }
 
-QByteArray LoadedTransfer::GetChunk(int maxBytes)
+BodyBytes LoadedTransfer::GetChunk(int maxBytes)
 {
     if (!component_)
         throw Failure(loadFailure_);

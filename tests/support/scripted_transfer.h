@@ -47,7 +47,7 @@ public:
                 return it.value();
         return std::nullopt;
     }
-    QByteArray GetChunk(int maxBytes) override
+    BodyBytes GetChunk(int maxBytes) override
     {
         ++chunkRequests;
         if (onChunkRequest)
@@ -62,7 +62,7 @@ public:
         body.front().remove(0, chunk.size());
         if (body.front().isEmpty())
             body.pop_front();
-        return chunk;
+        return BodyBytes::copyOf(chunk);
     }
     QString ResponseInfo() const override { return responseInfo; }
 

@@ -28,10 +28,10 @@ std::optional<QString> SoakProbe::GetHeader(const QString &name)
     return inner_->GetHeader(name);
 }
 
-QByteArray SoakProbe::GetChunk(int maxBytes)
+BodyBytes SoakProbe::GetChunk(int maxBytes)
 {
     try {
-        QByteArray bytes = inner_->GetChunk(maxBytes);
+        BodyBytes bytes = inner_->GetChunk(maxBytes);
         observer_.handedOut(bytes);
         return bytes;
     } catch (...) {

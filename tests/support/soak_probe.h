@@ -16,7 +16,7 @@ public:
     // A state report is about to reach the download logic.
     virtual void reporting(int state) = 0;
     // GetChunk handed out these bytes (empty: the body is whole), or failed.
-    virtual void handedOut(const QByteArray &bytes) = 0;
+    virtual void handedOut(const BodyBytes &bytes) = 0;
     virtual void chunkFailed() = 0;
 };
 
@@ -32,7 +32,7 @@ public:
     void Execute(const QString &url, const QString &operation) override;
     void Cancel() override;
     std::optional<QString> GetHeader(const QString &name) override;
-    QByteArray GetChunk(int maxBytes) override;
+    BodyBytes GetChunk(int maxBytes) override;
     QString ResponseInfo() const override;
 
     InternetTransfer &inner() const { return *inner_; }

@@ -563,7 +563,7 @@ void SoakSession::recordFirstChunk(Request &request)
     writer_[request.file] = *current_;
 }
 
-void SoakSession::handedOut(const QByteArray &bytes)
+void SoakSession::handedOut(const BodyBytes &bytes)
 {
     if (!current_)
         return;

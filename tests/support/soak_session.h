@@ -79,7 +79,7 @@ public:
     // SoakObserver
     void executed(const QString &url, const QString &marker) override;
     void reporting(int state) override;
-    void handedOut(const QByteArray &bytes) override;
+    void handedOut(const BodyBytes &bytes) override;
     void chunkFailed() override;
 
     // The working folder holds this folder from the start, for names that

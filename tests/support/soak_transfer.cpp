@@ -25,7 +25,7 @@ quint32 urlHash(const QString &url)
 
 QByteArray SoakTransfer::bodyFor(const QString &url)
 {
-    // Sizes around the chunk size, and one beyond the output file's buffer (1 MiB).
+    // Sizes around the chunk size, and one beyond what the output file collects.
     static constexpr std::array<qsizetype, 12> kSizes{0, 1, 100, 1023, 1024, 1025, 2500, 4096, 10000, 20000, 40000, 1100000};
     const quint32 hash = urlHash(url);
     // The large body only where the URL asks for it, so that the run stays quick.
@@ -38,6 +38,7 @@ void SoakTransfer::Execute(const QString &url, const QString &operation)
     request_ = Request();
     request_->id = contract_.start();
     request_->body = bodyFor(url);
+    request_->rest = BodyBytes::copyOf(request_->body);
     responseInfo_.clear();
     // A request that cannot start ends like a failed one, reported from the
     // event loop as the real component does.
@@ -66,7 +67,7 @@ std::optional<QString> SoakTransfer::GetHeader(const QString &name)
     return std::nullopt;
 }
 
-QByteArray SoakTransfer::GetChunk(int maxBytes)
+BodyBytes SoakTransfer::GetChunk(int maxBytes)
 {
     if (!contract_.responseAvailable())
         throw Failure(QStringLiteral("Es liegt keine Antwort vor"));
@@ -98,9 +99,8 @@ QByteArray SoakTransfer::GetChunk(int maxBytes)
         r.bodyDone = true;
         return {};
     }
-    const QByteArray bytes = r.body.mid(r.position, n);
     r.position += n;
-    return bytes;
+    return r.rest.takeFront(n);
 }
 
 void SoakTransfer::advance(const std::function<int(int)> &random)

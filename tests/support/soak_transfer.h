@@ -34,7 +34,7 @@ public:
     void Execute(const QString &url, const QString &operation) override;
     void Cancel() override;
     std::optional<QString> GetHeader(const QString &name) override;
-    QByteArray GetChunk(int maxBytes) override;
+    BodyBytes GetChunk(int maxBytes) override;
     QString ResponseInfo() const override { return responseInfo_; }
 
     // Moves the running request one report on, at random: a progress state,
@@ -53,6 +53,7 @@ private:
     struct Request {
         RequestId id = 0;
         QByteArray body;
+        BodyBytes rest;  // the body from `position` on, handed out as views of one block, as the real component does
         Plan plan;
         qsizetype position = 0;
         int chunks = 0;                // GetChunk calls so far

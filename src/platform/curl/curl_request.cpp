@@ -3,6 +3,7 @@
 // final response's head and its body.
 #include "platform/curl/curl_request.h"
 
+#include "base/memory_bounds.h"
 #include "base/thread_signals.h"
 #include "platform/curl/curl_handles.h"
 #include "platform/curl/request_facts.h"
@@ -20,10 +21,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr long kMaxRedirects = 10;
-// A read takes up to this much of what has arrived. With 64 KiB the reads,
-// and the hand-overs to the window thread that each one may wake, cost a
-// fast download about a third more CPU and a third of its speed.
-constexpr long kReceiveBufferSize = 512 * 1024;
 // The longest the thread sleeps in libcurl, so that the stall clock is looked
 // at regularly when nothing arrives. A cancel does not wait for it.
 constexpr int kPollIntervalMs = 100;
@@ -212,7 +209,7 @@ CURLcode Request::setUp(CURL *easy, const QByteArray &url)
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L),
         curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L),
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(job_.timeout.count())),
-        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize),
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, long(MemoryBounds::kNetworkReadBytes)),
         // A proxy's answer to CONNECT is not the server's response.
         curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L),
         curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Request::openSocket),

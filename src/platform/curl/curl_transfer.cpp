@@ -3,7 +3,7 @@
 #include "platform/curl/curl_transfer.h"
 
 #include "base/failure.h"
-#include "base/shared_bytes.h"
+#include "base/memory_bounds.h"
 #include "platform/curl/curl_handles.h"
 #include "platform/curl/curl_job.h"
 #include "platform/curl/curl_request.h"
@@ -53,7 +53,7 @@ struct CurlTransfer::State {
 
     void execute(const QString &url, const QString &operation);
     void cancel();
-    QByteArray chunk(int maxBytes);
+    BodyBytes chunk(int maxBytes);
     void shutDown();
 
     void startWorker(const std::shared_ptr<CurlJob> &job, Request request);
@@ -88,8 +88,7 @@ struct CurlTransfer::State {
     TransferContract contract;
     std::optional<QString> failureAtCancel;  // what the answer to a Cancel reports
     ResponseHead head;
-    QByteArray block;  // taken from the buffer, not yet handed out
-    qsizetype blockPos = 0;
+    BodyBytes pending;  // taken from the buffer, not yet handed out
     QString responseInfo;
     std::vector<BodyWait *> waits;
 
@@ -123,8 +122,7 @@ void CurlTransfer::State::execute(const QString &url, const QString &operation)
     const Request request = contract.start();
     failureAtCancel.reset();
     head = ResponseHead();
-    block.clear();
-    blockPos = 0;
+    pending = {};
     responseInfo.clear();
     wakeReaders();  // a GetChunk still waiting for the old body gives up
 
@@ -266,6 +264,7 @@ void CurlTransfer::State::cancel()
     if (answer == TransferContract::Answer::None)
         return;
     failureAtCancel = current->job->failure();
+    pending = {};
     current->job->abort();
     wakeReaders();
     if (answer == TransferContract::Answer::Now)
@@ -286,7 +285,7 @@ void CurlTransfer::State::finish(Request request, const std::optional<QString> &
         Qt::QueuedConnection);
 }
 
-QByteArray CurlTransfer::State::chunk(int maxBytes)
+BodyBytes CurlTransfer::State::chunk(int maxBytes)
 {
     if (maxBytes <= 0)
         throw Failure(QStringLiteral("Ungültige Blockgröße %1").arg(maxBytes));
@@ -298,24 +297,19 @@ QByteArray CurlTransfer::State::chunk(int maxBytes)
     for (;;) {
         // Waiting for the body runs other handlers: a Cancel or a newer
         // request there ends this read.
-        if (!contract.isCurrent(request) || !contract.bodyReadable())
+        if (!contract.isCurrent(request) || !contract.bodyReadable()) {
+            pending = {};
             throw Failure(TransferErrors::cancelled());
-        if (blockPos < block.size()) {
-            const qsizetype n = std::min(qsizetype(maxBytes), block.size() - blockPos);
-            QByteArray bytes = SharedBytes::slice(block, blockPos, n);  // a chunk every kilobyte: no copy
-            blockPos += n;
-            return bytes;
         }
-        BodyBuffer::Taken taken = job->body.take(BodyBuffer::kBlockSize);  // a whole block
+        if (!pending.isEmpty())
+            return pending.takeFront(maxBytes);  // a chunk every kilobyte: no copy, no lock
+        BodyBuffer::Taken taken = job->body.take(MemoryBounds::kStorageBlockBytes);  // all of one block
         if (!taken.bytes.isEmpty()) {
-            block = std::move(taken.bytes);
-            blockPos = 0;
+            pending = std::move(taken.bytes);
             continue;
         }
         switch (taken.end) {
         case BodyBuffer::End::Complete:  // and so for every later call
-            block.clear();
-            blockPos = 0;
             return {};
         case BodyBuffer::End::Broken:
             throw Failure(job->failure().value_or(TransferErrors::noResponse()));
@@ -377,7 +371,7 @@ std::optional<QString> CurlTransfer::GetHeader(const QString &name)
     return d_->head.field(name);
 }
 
-QByteArray CurlTransfer::GetChunk(int maxBytes)
+BodyBytes CurlTransfer::GetChunk(int maxBytes)
 {
     return d_->chunk(maxBytes);
 }

@@ -17,7 +17,7 @@ public:
     void Execute(const QString &url, const QString &operation) override;
     void Cancel() override;
     std::optional<QString> GetHeader(const QString &name) override;
-    QByteArray GetChunk(int maxBytes) override;
+    BodyBytes GetChunk(int maxBytes) override;
     QString ResponseInfo() const override;
 
     // The User-Agent header of the requests that follow; none when empty.
