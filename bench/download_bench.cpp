@@ -5,10 +5,12 @@
 // the output file) is the program's own code.
 //
 // Prints one line of key=value pairs for scripts/bench:
-//   result seconds=… bytes=… progress=… peak_rss_kib=… start_rss_kib=…
+//   result seconds=… bytes=… progress=… peak_rss_kib=… start_rss_kib=… end_rss_kib=…
 //          worst_lateness_ms=… worst_at_s=… timer_ticks=… yield_interval_us=…
 //          main_cpu_s=… process_cpu_s=… position=… rows=… bridge=… file=…
-// seconds runs from the tick to "Fertig"; worst_lateness_ms is the longest a
+// seconds runs from the tick to "Fertig"; end_rss_kib is the resident memory
+// half a second after it, when the download's threads have let go of what
+// they held (start_rss_kib is that before the tick); worst_lateness_ms is the longest a
 // 5 ms timer on the window's thread fired late during that time, which is
 // about how long a click would have waited. main_cpu_s is the CPU time of
 // the window's thread during the download, process_cpu_s that of all threads; bridge=1 says the
@@ -145,6 +147,11 @@ int main(int argc, char *argv[])
     const double mainCpu = bench::cpuSeconds(RUSAGE_THREAD) - mainCpuBefore;
     const double processCpu = bench::cpuSeconds(RUSAGE_SELF) - processCpuBefore;
     const qint64 peakRss = bench::statusKib("VmHWM");
+    QElapsedTimer after;
+    after.start();
+    while (after.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const qint64 endRss = bench::statusKib("VmRSS");
     const QString progress = list.SubItem(*row, ColProgress);
     const qint64 bytes = QFileInfo(fileName).size();
     QTextStream out(stdout);
@@ -154,6 +161,7 @@ int main(int argc, char *argv[])
         << " progress=" << progress
         << " peak_rss_kib=" << peakRss
         << " start_rss_kib=" << startRss
+        << " end_rss_kib=" << endRss
         << " worst_lateness_ms=" << QString::number(probe.worstMs(), 'f', 3)
         << " worst_at_s=" << QString::number(probe.worstAtSeconds(), 'f', 3)
         << " timer_ticks=" << probe.ticks()
