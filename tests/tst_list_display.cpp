@@ -1,7 +1,9 @@
 // What the list shows beyond its texts: the progress bar in the Progress
 // cell, tool tips for cut texts, the current row kept in sight, and the
 // framed in-place editor that keeps whatever is typed or pasted.
+#include "platform/listview/cell_colours.h"
 #include "platform/listview/cell_delegate.h"
+#include "support/palettes.h"
 #include "support/window_fixture.h"
 
 #include <QAccessible>
@@ -88,6 +90,47 @@ struct PaintRecorder : QObject {
         return false;
     }
     QRegion region;
+};
+
+// The most frequent colour of an image: what lies behind its text.
+QColor backgroundOf(const QImage &image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb most = 0;
+    int best = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > best)
+            best = it.value(), most = it.key();
+    return QColor(most);
+}
+
+// How much of an image's ink stands clear of its background: the number
+// of pixels with at least `least` contrast, and the highest contrast met.
+struct Ink {
+    int pixels = 0;
+    double strongest = 1;
+};
+Ink inkOf(const QImage &image, const QColor &background, double least)
+{
+    Ink ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const double c = CellColours::contrast(image.pixelColor(x, y), background);
+            ink.strongest = std::max(ink.strongest, c);
+            if (c >= least)
+                ++ink.pixels;
+        }
+    return ink;
+}
+
+// The application's palette for the lifetime of the object.
+struct PaletteInUse {
+    QPalette before = QApplication::palette();
+    explicit PaletteInUse(const QPalette &palette) { QApplication::setPalette(palette); }
+    ~PaletteInUse() { QApplication::setPalette(before); }
 };
 
 struct Shown {
@@ -439,6 +482,82 @@ private Q_SLOTS:
         f.list->Remove(f.list->Count());
         QTest::qWait(20);
         QCOMPARE(scrollBar->value(), scrolled);
+    }
+
+    void palettes_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::newRow("light") << lightPalette();
+        QTest::newRow("dark") << darkPalette();
+    }
+
+    // A dimmed row can be read; the running row's Status stands out in
+    // bold, undimmed, among dimmed rows.
+    void dimmedTextIsReadableAndTheRunningStatusStandsOut_data() { palettes_data(); }
+    void dimmedTextIsReadableAndTheRunningStatusStandsOut()
+    {
+        QFETCH(QPalette, palette);
+        PaletteInUse inUse(palette);
+        Shown shown;
+        WindowFixture &f = shown.f;
+        f.handlers().AddDownload("http://host/a.bin");
+        f.handlers().AddDownload("http://host/b.bin");
+        for (int position : {1, 2}) {
+            f.list->SetSubItem(f.row(position), ColStatus, "Empfangen");
+            f.list->SetGhosted(f.row(position), true);
+        }
+        f.list->SetChecked(f.row(2), true);  // the running one
+        f.list->SetSelectedItem(f.row(1));  // the dimmed one is current: the style tints it
+        QTest::qWait(50);
+
+        const QImage dimmed = cellImage(f.list, 0, ColStatus);
+        const QImage running = cellImage(f.list, 1, ColStatus);
+        // Each against its own background: the style tints the current row.
+        const Ink dimmedInk = inkOf(dimmed, backgroundOf(dimmed), CellColours::kTextContrast);
+        const Ink runningInk = inkOf(running, backgroundOf(running), CellColours::kTextContrast);
+        const QString measured = QStringLiteral("dimmed %1 px (at most %2:1), running %3 px (%4:1)")
+                                     .arg(dimmedInk.pixels).arg(dimmedInk.strongest)
+                                     .arg(runningInk.pixels).arg(runningInk.strongest);
+        // The dimmed text's strokes reach the contrast a reader needs ...
+        QVERIFY2(dimmedInk.pixels >= 10, qPrintable(measured));
+        // ... and stay dimmer than the running row's bold, full-strength Status.
+        QVERIFY2(runningInk.pixels > 2 * dimmedInk.pixels, qPrintable(measured));
+        QVERIFY2(runningInk.strongest > 1.5 * dimmedInk.strongest, qPrintable(measured));
+    }
+
+    // On a selected row the bar's fill stays apart from the selection's
+    // colour, and unticked check boxes show also in a dark palette.
+    void barsAndCheckBoxesStayVisible_data() { palettes_data(); }
+    void barsAndCheckBoxesStayVisible()
+    {
+        QFETCH(QPalette, palette);
+        PaletteInUse inUse(palette);
+        Shown shown;
+        WindowFixture &f = shown.f;
+        f.handlers().AddDownload("http://host/a.bin");
+        f.handlers().AddDownload("http://host/b.bin");
+        const RowId row = f.row(1);
+        f.list->SetSubItem(row, ColSize, "1000");
+        f.list->SetSubItem(row, ColProgress, "500");
+        f.list->SetChecked(row, true);
+        f.list->SetSelected(row, true);
+        QTest::qWait(50);
+
+        const QImage bar = cellImage(f.list, 0, ColProgress);
+        const QColor selection = CellColours::selection(palette);
+        int filled = 0;
+        for (int x = 3; x <= bar.width() - 4; ++x) {
+            const QColor c = bar.pixelColor(x, 4);
+            if (CellColours::contrast(c, selection) >= 1.5 && CellColours::contrast(c, palette.color(QPalette::Base)) >= 1.5)
+                ++filled;
+        }
+        const double share = double(filled) / double(bar.width() - 6);
+        QVERIFY2(std::abs(share - 0.5) < 0.08, qPrintable(QString::number(share)));
+
+        const QImage box = cellImage(f.list, 1, ColURL);
+        const QRect indicator(0, 0, box.height() + 4, box.height());
+        const Ink frame = inkOf(box.copy(indicator), backgroundOf(box), CellColours::kShapeContrast);
+        QVERIFY2(frame.pixels >= 20, qPrintable(QString::number(frame.pixels)));
     }
 
     void editorHasAFrameAndKeepsLongTexts()

@@ -3,13 +3,14 @@
 #include "base/cell_numbers.h"
 #include "base/columns.h"
 #include "base/german_format.h"
+#include "platform/listview/cell_colours.h"
 #include "platform/listview/cell_words.h"
+#include "platform/listview/row_model.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QPainter>
-#include <QStyleOptionProgressBar>
 #include <QTextDocument>
 #include <QToolTip>
 #include <algorithm>
@@ -17,7 +18,16 @@
 namespace {
 constexpr int kBarMargin = 1;     // pixels between the bar and the cell's edges
 constexpr int kBarPadding = 2;    // pixels between the bar's edge and the number on it
-constexpr int kBarSteps = 10000;  // the bar's resolution: a hundredth of a percent
+
+bool isRunning(const QModelIndex &index)
+{
+    return index.siblingAtColumn(ColURL).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+}
+
+bool isDimmed(const QModelIndex &index)
+{
+    return index.data(RowModel::GhostedRole).toBool();
+}
 
 QStyle *styleOf(const QStyleOptionViewItem &option)
 {
@@ -60,14 +70,19 @@ CellDelegate::CellDelegate(QAbstractItemView *view) : QStyledItemDelegate(view),
     connect(view->model(), &QAbstractItemModel::dataChanged, this, &CellDelegate::redrawBars);
 }
 
-// The bar also shows the row's size and whether it runs: when those change
-// and the number does not, the view is told to draw the number's cell anew.
+// The bar also shows the row's size and whether it runs, and the Status of
+// a running row stands out: when those change and the cells' texts do not,
+// the view is told to draw these cells anew.
 void CellDelegate::redrawBars(const QModelIndex &topLeft, const QModelIndex &bottomRight)
 {
     if (topLeft.column() > ColSize || bottomRight.column() >= ColProgress)
         return;
-    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+    const bool checkChanged = topLeft.column() == ColURL;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
         view_->update(topLeft.siblingAtRow(row).siblingAtColumn(ColProgress));
+        if (checkChanged && bottomRight.column() < ColStatus)
+            view_->update(topLeft.siblingAtRow(row).siblingAtColumn(ColStatus));
+    }
 }
 
 std::optional<double> CellDelegate::progressShare(const QString &size, const QString &progress)
@@ -95,6 +110,20 @@ void CellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelInd
 {
     QStyledItemDelegate::initStyleOption(option, index);
     option->text = cellInWords(index.column(), option->text);
+    // Dimmed, but readable; the Status of the running download stands out
+    // in bold and undimmed.
+    // The style's tint for the row under the mouse would take the dimmed
+    // text below the contrast it keeps against the base colour.
+    option->state &= ~QStyle::State_MouseOver;
+    const bool standsOut = index.column() == ColStatus && isRunning(index);
+    const bool selected = option->state & QStyle::State_Selected;
+    const CellColours::Text text =
+        CellColours::cellText(option->palette, selected, isDimmed(index) && !standsOut);
+    option->palette.setColor(selected ? QPalette::HighlightedText : QPalette::Text, text.color);
+    if (selected)
+        option->palette.setColor(QPalette::Highlight, text.background);
+    if (standsOut)
+        option->font.setBold(true);
 }
 
 QSize CellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -116,6 +145,25 @@ void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
         }
     }
     QStyledItemDelegate::paint(painter, option, index);
+    if (index.column() == ColURL)
+        paintCheckBoxFrame(painter, option, index);
+}
+
+// The style's frame of an unticked box can vanish in a dark palette: a
+// frame of the program's own keeps every box visible.
+void CellDelegate::paintCheckBoxFrame(QPainter *painter, const QStyleOptionViewItem &option,
+                                      const QModelIndex &index) const
+{
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
+    if (!(cell.features & QStyleOptionViewItem::HasCheckIndicator))
+        return;
+    const QRect box = styleOf(cell)->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &cell, cell.widget);
+    painter->save();
+    painter->setPen(CellColours::checkBoxFrame(option.palette, cell.state & QStyle::State_Selected));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(box.adjusted(0, 0, -1, -1));
+    painter->restore();
 }
 
 void CellDelegate::paintProgress(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
@@ -128,38 +176,38 @@ void CellDelegate::paintProgress(QPainter *painter, const QStyleOptionViewItem &
     cell.text.clear();
     style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);  // background, selection, focus
 
-    // A running download and a complete one have a bar in the highlight
-    // colour; one that ended short of its size, a grey one.
-    const bool running = index.siblingAtColumn(ColURL).data(Qt::CheckStateRole).toInt() == Qt::Checked;
-    const bool stoppedShort = !running && share < 1.0;
-    QStyleOptionProgressBar bar;
-    bar.rect = cell.rect.adjusted(kBarMargin, kBarMargin, -kBarMargin, -kBarMargin);
-    bar.palette = cell.palette;
-    bar.palette.setCurrentColorGroup(stoppedShort ? QPalette::Disabled : QPalette::Active);
-    bar.fontMetrics = cell.fontMetrics;
-    bar.direction = cell.direction;
-    bar.state = QStyle::State_Horizontal | (stoppedShort ? QStyle::State_None : QStyle::State_Enabled);
-    bar.minimum = 0;
-    bar.maximum = kBarSteps;
-    bar.progress = int(share * kBarSteps);
-    bar.textVisible = false;
-    style->drawControl(QStyle::CE_ProgressBarGroove, &bar, painter, cell.widget);
-    style->drawControl(QStyle::CE_ProgressBarContents, &bar, painter, cell.widget);
-
-    // The number, placed as in any other cell: light on the filled part of
-    // the bar, in the cell's own colour on the rest.
+    // The running download's bar in the highlight colour, a complete one's
+    // paler, one that ended short of its size grey; each in a groove of the
+    // base colour, so that a selected row's bar keeps its fill in sight.
+    const bool running = isRunning(index);
+    const CellColours::Bar kind = running ? CellColours::Bar::Running
+        : share < 1.0                     ? CellColours::Bar::StoppedShort
+                                          : CellColours::Bar::Complete;
+    const CellColours::BarColours colours =
+        CellColours::bar(option.palette, kind, cell.state & QStyle::State_Selected, isDimmed(index));
+    // A one-pixel frame drawn on a rectangle covers one pixel more on the
+    // right and at the bottom.
+    const QRect frame = cell.rect.adjusted(kBarMargin, kBarMargin, -kBarMargin - 1, -kBarMargin - 1);
+    const QRect inside = frame.adjusted(1, 1, 0, 0);
     const QRect filled = QStyle::visualRect(
-        cell.direction, bar.rect,
-        QRect(bar.rect.left(), bar.rect.top(), int(share * bar.rect.width() + 0.5), bar.rect.height()));
+        cell.direction, inside,
+        QRect(inside.left(), inside.top(), int(share * inside.width() + 0.5), inside.height()));
+    painter->save();
+    painter->setPen(colours.frame);
+    painter->setBrush(colours.groove);
+    painter->drawRect(frame);
+    painter->fillRect(filled, colours.fill);
+
+    // The number, placed as in any other cell, in the colour that reads on
+    // the part of the bar behind it.
     const QRect where = textRect(cell);
     const QString shown = cell.fontMetrics.elidedText(text, cell.textElideMode, where.width());
-    painter->save();
     painter->setFont(cell.font);
     painter->setClipRect(filled);
-    painter->setPen(bar.palette.color(QPalette::HighlightedText));
+    painter->setPen(colours.textOnFill);
     painter->drawText(where, int(cell.displayAlignment), shown);
     painter->setClipRegion(QRegion(cell.rect).subtracted(filled));
-    painter->setPen(cell.palette.color(QPalette::Text));
+    painter->setPen(colours.textOnGroove);
     painter->drawText(where, int(cell.displayAlignment), shown);
     painter->restore();
 }

@@ -7,7 +7,10 @@
 // the `Fortschritt` cell of a row whose size is known, the `CPS` cell as a
 // rate in words, and, for a cell whose text does not fit, the whole text as
 // its tool tip; the `Fortschritt` cell's tool tip tells how far the download
-// is. Only painting changes: every cell's text stays what the model holds.
+// is. Colours come from CellColours: dimmed rows stay readable, the running
+// download's Status is bold and undimmed, and a bar keeps its fill in sight
+// on a selected row. Only painting changes: every cell's text stays what
+// the model holds.
 class CellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -42,6 +45,7 @@ protected:
 
 private:
     void redrawBars(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    void paintCheckBoxFrame(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     void paintProgress(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
                        double share) const;
 

@@ -2,9 +2,6 @@
 
 #include "platform/listview/cell_words.h"
 
-#include <QBrush>
-#include <QGuiApplication>
-#include <QPalette>
 #include <QTimer>
 #include <algorithm>
 
@@ -43,10 +40,8 @@ QVariant RowModel::data(const QModelIndex &index, int role) const
         return {};
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(headers_[size_t(index.column())].alignment | Qt::AlignVCenter);
-    case Qt::ForegroundRole:
-        if (row.ghosted)
-            return QBrush(QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text));
-        return {};
+    case GhostedRole:
+        return row.ghosted;
     default:
         return {};
     }

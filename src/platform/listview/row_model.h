@@ -26,6 +26,9 @@
 class RowModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // Whether the row is dimmed (a bool); the view picks the colours.
+    static constexpr int GhostedRole = Qt::UserRole + 1;
+
     explicit RowModel(QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
