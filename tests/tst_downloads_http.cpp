@@ -9,6 +9,7 @@
 #include "support/http_fixture.h"
 #include "support/http_window.h"
 #include "support/patterns.h"
+#include "support/proxy_environment.h"
 #include "support/recording_messages.h"
 #include "support/work_dir.h"
 #include "transfer/status_texts.h"
@@ -50,8 +51,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("no_proxy", "127.0.0.1,localhost");
-        qputenv("NO_PROXY", "127.0.0.1,localhost");
+        reachLoopbackDirectly();
         server_ = std::make_unique<HttpFixture>();
     }
 

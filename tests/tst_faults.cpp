@@ -14,6 +14,7 @@
 #include "support/file_permissions.h"
 #include "support/http_fixture.h"
 #include "support/http_window.h"
+#include "support/proxy_environment.h"
 #include "support/recording_messages.h"
 #include "transfer/output_target.h"
 #include "transfer/status_texts.h"
@@ -256,9 +257,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("no_proxy", "127.0.0.1,localhost");
-        for (const char *proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
-            qunsetenv(proxy);
+        reachLoopbackDirectly();
         server_ = std::make_unique<HttpFixture>();
     }
     void cleanupTestCase()

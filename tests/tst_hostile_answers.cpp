@@ -5,6 +5,7 @@
 #include "support/http_fixture.h"
 #include "support/http_window.h"
 #include "support/patterns.h"
+#include "support/proxy_environment.h"
 #include "support/tls_fixture.h"
 #include "support/work_dir.h"
 #include "transfer/status_texts.h"
@@ -115,8 +116,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("no_proxy", "127.0.0.1,localhost");
-        qputenv("NO_PROXY", "127.0.0.1,localhost");
+        reachLoopbackDirectly();
         server_ = std::make_unique<HttpFixture>();
         secure_ = std::make_unique<TlsFixture>();
     }

@@ -6,6 +6,7 @@
 #include "platform/curl/curl_transfer.h"
 #include "support/http_fixture.h"
 #include "support/http_window.h"
+#include "support/proxy_environment.h"
 #include "support/recording_messages.h"
 #include "support/work_dir.h"
 #include "transfer/transfers.h"
@@ -22,7 +23,7 @@ using HttpWindowWait::kWaitMs;
 class RowBindingHttpTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { qputenv("no_proxy", "127.0.0.1,localhost"); }
+    void initTestCase() { reachLoopbackDirectly(); }
 
     void rowsMovingDuringTheBody_data()
     {

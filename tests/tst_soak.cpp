@@ -9,6 +9,7 @@
 #include "platform/curl/curl_transfer.h"
 #include "support/http_fixture.h"
 #include "support/patterns.h"
+#include "support/proxy_environment.h"
 #include "support/soak_session.h"
 #include "support/soak_transfer.h"
 
@@ -191,9 +192,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("no_proxy", "127.0.0.1,localhost");
-        for (const char *proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
-            qunsetenv(proxy);
+        reachLoopbackDirectly();
     }
 
     void scriptedComponent()

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <array>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -20,46 +19,12 @@ namespace {
 constexpr int kPollStepMs = 50;
 constexpr qsizetype kMaxRequestHead = 64 * 1024;
 constexpr qsizetype kEndlessLimit = qsizetype(16) << 20;  // an endless header stops here after all
-constexpr int kRedirectHops = 3;
 constexpr qsizetype kSlowPiece = 4096;
 constexpr int kSlowPauseMs = 62;  // 4 KiB per 62 ms: about 64 KiB/s
 constexpr std::chrono::seconds kLingerForPeer{2};
 constexpr qsizetype kEndlessBlock = 64 * 1024;
 constexpr int kEndlessPauseMs = 2;  // a block every 2 ms: about 30 MiB/s
 constexpr qsizetype kEndlessSafetyLimit = qsizetype(1) << 30;
-
-struct Route {
-    HttpFixture::Serve serve;
-    const char *path;
-};
-using S = HttpFixture::Serve;
-constexpr std::array kRoutes{
-    Route{S::WithLength, "/with-length"},
-    Route{S::Chunked, "/chunked"},
-    Route{S::CloseDelimited, "/close-delimited"},
-    Route{S::LengthZero, "/length-zero"},
-    Route{S::EmptyChunked, "/empty-chunked"},
-    Route{S::LengthEmpty, "/length-empty"},
-    Route{S::LengthNotANumber, "/length-not-a-number"},
-    Route{S::LengthOver2GiB, "/length-over-2gib"},
-    Route{S::LengthOverflow, "/length-overflow"},
-    Route{S::NotFound, "/not-found"},
-    Route{S::ServerError, "/server-error"},
-    Route{S::RedirectChain, "/redirect/3"},
-    Route{S::RedirectLoop, "/redirect-loop"},
-    Route{S::RedirectNowhere, "/redirect-nowhere"},
-    Route{S::Truncated, "/truncated"},
-    Route{S::BrokenChunked, "/broken-chunked"},
-    Route{S::ChunkedCut, "/chunked-cut"},
-    Route{S::ResetMidBody, "/reset-mid-body"},
-    Route{S::StallAfterBytes, "/stall-after-bytes"},
-    Route{S::StallBeforeHead, "/stall-before-head"},
-    Route{S::Slow, "/slow"},
-    Route{S::PausedBody, "/paused-body"},
-    Route{S::EndlessHeaderLines, "/endless-header-lines"},
-    Route{S::EndlessHeaderLine, "/endless-header-line"},
-    Route{S::Endless, "/endless/body.bin"},
-};
 
 bool sendAll(int fd, QByteArrayView bytes)
 {
@@ -94,6 +59,103 @@ const QByteArray &endlessBlock()
     static const QByteArray bytes = patternBytes(kEndlessBlock, 99);
     return bytes;
 }
+
+QByteArray ok(const QByteArray &fields = {})
+{
+    return head("HTTP/1.1 200 OK", fields);
+}
+
+QByteArray inChunks(const QByteArray &body)
+{
+    static constexpr qsizetype kSizes[] = {1, 100, 1000, 4096, 17, 65536, 3};
+    QByteArray stream;
+    for (qsizetype at = 0, i = 0; at < body.size(); ++i) {
+        const qsizetype n = std::min(kSizes[i % std::size(kSizes)], body.size() - at);
+        stream += chunk(QByteArrayView(body).sliced(at, n));
+        at += n;
+    }
+    return stream + "0\r\n\r\n";
+}
+
+const QByteArray kErrorPage = "<html><body>Fehlerseite</body></html>";
+
+// How much of the body a client may receive before the answer ends or breaks.
+enum class Sent { All, Half, First1000, StallPrefix, Nothing };
+
+using S = HttpFixture::Serve;
+
+// The answers that are the same bytes every time: a row gives the bytes
+// (made from the fixture's body), which are sent as they are before the
+// connection is closed.
+struct FixedAnswer {
+    S serve;
+    const char *path;
+    Sent sent;
+    QByteArray (*bytes)(const QByteArray &body);
+};
+const FixedAnswer kFixedAnswers[] = {
+    {S::WithLength, "/with-length", Sent::All, [](const QByteArray &b) { return ok(lengthField(b.size())) + b; }},
+    {S::Chunked, "/chunked", Sent::All,
+     [](const QByteArray &b) { return ok("Transfer-Encoding: chunked\r\n") + inChunks(b); }},
+    {S::CloseDelimited, "/close-delimited", Sent::All, [](const QByteArray &b) { return ok() + b; }},
+    {S::LengthZero, "/length-zero", Sent::Nothing, [](const QByteArray &) { return ok(lengthField(0)); }},
+    {S::EmptyChunked, "/empty-chunked", Sent::Nothing,
+     [](const QByteArray &) { return ok("Transfer-Encoding: chunked\r\n") + "0\r\n\r\n"; }},
+    {S::LengthEmpty, "/length-empty", Sent::Nothing,
+     [](const QByteArray &b) { return ok("Content-Length: \r\n") + b; }},
+    {S::LengthNotANumber, "/length-not-a-number", Sent::Nothing,
+     [](const QByteArray &b) { return ok("Content-Length: abc\r\n") + b; }},
+    {S::LengthOver2GiB, "/length-over-2gib", Sent::All,
+     [](const QByteArray &b) { return ok(lengthField(3000000000LL)) + b; }},
+    {S::LengthOverflow, "/length-overflow", Sent::All,
+     [](const QByteArray &b) { return ok("Content-Length: 99999999999999999999999\r\n") + b; }},
+    {S::NotFound, "/not-found", Sent::Nothing,
+     [](const QByteArray &) { return head("HTTP/1.1 404 Not Found", lengthField(kErrorPage.size())) + kErrorPage; }},
+    {S::ServerError, "/server-error", Sent::Nothing,
+     [](const QByteArray &) {
+         return head("HTTP/1.1 500 Internal Server Error", lengthField(kErrorPage.size())) + kErrorPage;
+     }},
+    {S::RedirectLoop, "/redirect-loop", Sent::Nothing,
+     [](const QByteArray &) { return head("HTTP/1.1 302 Found", "Location: /redirect-loop\r\n" + lengthField(0)); }},
+    {S::RedirectNowhere, "/redirect-nowhere", Sent::Nothing,
+     [](const QByteArray &) { return head("HTTP/1.1 302 Found", lengthField(kErrorPage.size())) + kErrorPage; }},
+    {S::Truncated, "/truncated", Sent::Half,
+     [](const QByteArray &b) { return ok(lengthField(b.size())) + b.left(b.size() / 2); }},
+    {S::BrokenChunked, "/broken-chunked", Sent::First1000,
+     [](const QByteArray &b) {
+         return ok("Transfer-Encoding: chunked\r\n") + chunk(QByteArrayView(b).first(1000)) + "zz\r\nnot a chunk\r\n";
+     }},
+    {S::ChunkedCut, "/chunked-cut", Sent::Half,
+     [](const QByteArray &b) {
+         return ok("Transfer-Encoding: chunked\r\n") + QByteArray::number(b.size(), 16) + "\r\n" + b.left(b.size() / 2);
+     }},
+};
+
+// The answers that behave: they are cut by a reset, stall, trickle, pause
+// or never end. Each has its code in respond().
+struct Behaviour {
+    S serve;
+    const char *path;
+    Sent sent;
+};
+constexpr Behaviour kBehaviours[] = {
+    {S::RedirectChain, "/redirect/3", Sent::All},  // hops down to /redirect/0, which sends the body
+    {S::ResetMidBody, "/reset-mid-body", Sent::Half},
+    {S::StallAfterBytes, "/stall-after-bytes", Sent::StallPrefix},
+    {S::StallBeforeHead, "/stall-before-head", Sent::Nothing},
+    {S::Slow, "/slow", Sent::All},
+    {S::PausedBody, "/paused-body", Sent::All},
+    {S::EndlessHeaderLines, "/endless-header-lines", Sent::Nothing},
+    {S::EndlessHeaderLine, "/endless-header-line", Sent::Nothing},
+    {S::Endless, "/endless/body.bin", Sent::Nothing},
+};
+
+template <typename Row>
+const Row *rowFor(const auto &table, S serve)
+{
+    const auto found = std::find_if(std::begin(table), std::end(table), [serve](const Row &r) { return r.serve == serve; });
+    return found == std::end(table) ? nullptr : &*found;
+}
 }
 
 QByteArray HttpFixture::Request::header(const QByteArray &name) const
@@ -119,9 +181,10 @@ HttpFixture::~HttpFixture() = default;
 
 QString HttpFixture::path(Serve serve)
 {
-    for (const Route &route : kRoutes)
-        if (route.serve == serve)
-            return QString::fromLatin1(route.path);
+    if (const FixedAnswer *fixed = rowFor<FixedAnswer>(kFixedAnswers, serve))
+        return QString::fromLatin1(fixed->path);
+    if (const Behaviour *behaviour = rowFor<Behaviour>(kBehaviours, serve))
+        return QString::fromLatin1(behaviour->path);
     return QStringLiteral("/unknown");
 }
 
@@ -164,27 +227,21 @@ QByteArray HttpFixture::body() const
 QByteArray HttpFixture::bytesSent(Serve serve) const
 {
     const QByteArray all = body();
-    switch (serve) {
-    case Serve::WithLength:
-    case Serve::Chunked:
-    case Serve::CloseDelimited:
-    case Serve::LengthOver2GiB:
-    case Serve::LengthOverflow:
-    case Serve::RedirectChain:
-    case Serve::Slow:
-    case Serve::PausedBody:
+    const FixedAnswer *fixed = rowFor<FixedAnswer>(kFixedAnswers, serve);
+    const Behaviour *behaviour = rowFor<Behaviour>(kBehaviours, serve);
+    switch (fixed ? fixed->sent : behaviour ? behaviour->sent : Sent::Nothing) {
+    case Sent::All:
         return all;
-    case Serve::Truncated:
-    case Serve::ChunkedCut:
-    case Serve::ResetMidBody:
+    case Sent::Half:
         return all.left(all.size() / 2);
-    case Serve::BrokenChunked:
+    case Sent::First1000:
         return all.left(1000);
-    case Serve::StallAfterBytes:
+    case Sent::StallPrefix:
         return all.left(kStallPrefix);
-    default:
-        return {};
+    case Sent::Nothing:
+        break;
     }
+    return {};
 }
 
 std::vector<HttpFixture::Request> HttpFixture::requests() const
@@ -289,17 +346,21 @@ void HttpFixture::closeGracefully(int fd)
 void HttpFixture::respond(int fd, const Request &request)
 {
     const QByteArray all = body();
-    const QByteArray half = all.left(all.size() / 2);
-    const QByteArray errorPage = "<html><body>Fehlerseite</body></html>";
     const QString path = QString::fromLatin1(request.path).section(QLatin1Char('?'), 0, 0);  // a query changes nothing
-
+    const auto fixed = std::find_if(std::begin(kFixedAnswers), std::end(kFixedAnswers),
+                                    [&path](const FixedAnswer &row) { return path == QLatin1String(row.path); });
+    if (fixed != std::end(kFixedAnswers)) {
+        sendAll(fd, fixed->bytes(all));
+        closeGracefully(fd);
+        return;
+    }
     if (path.startsWith(QLatin1String("/redirect/"))) {
         const int hop = path.mid(10).toInt();
         if (hop > 0)
             sendAll(fd, head("HTTP/1.1 302 Found",
                              "Location: /redirect/" + QByteArray::number(hop - 1) + "\r\n" + lengthField(0)));
         else
-            sendAll(fd, head("HTTP/1.1 200 OK", lengthField(all.size())) + all);
+            sendAll(fd, ok(lengthField(all.size())) + all);
         closeGracefully(fd);
         return;
     }
@@ -315,76 +376,17 @@ void HttpFixture::respond(int fd, const Request &request)
         closeGracefully(fd);
         return;
     }
-    const auto route = std::find_if(kRoutes.begin(), kRoutes.end(),
-                                    [&path](const Route &r) { return path == QLatin1String(r.path); });
-    if (route == kRoutes.end()) {
-        sendAll(fd, head("HTTP/1.1 404 Not Found", lengthField(errorPage.size())) + errorPage);
+    const auto behaviour = std::find_if(std::begin(kBehaviours), std::end(kBehaviours),
+                                        [&path](const Behaviour &row) { return path == QLatin1String(row.path); });
+    if (behaviour == std::end(kBehaviours)) {
+        sendAll(fd, head("HTTP/1.1 404 Not Found", lengthField(kErrorPage.size())) + kErrorPage);
         closeGracefully(fd);
         return;
     }
 
-    switch (route->serve) {
-    case Serve::WithLength:
-    case Serve::RedirectChain:
-        sendAll(fd, head("HTTP/1.1 200 OK", lengthField(all.size())) + all);
-        break;
-    case Serve::Chunked: {
-        QByteArray stream = head("HTTP/1.1 200 OK", "Transfer-Encoding: chunked\r\n");
-        static constexpr qsizetype kSizes[] = {1, 100, 1000, 4096, 17, 65536, 3};
-        for (qsizetype at = 0, i = 0; at < all.size(); ++i) {
-            const qsizetype n = std::min(kSizes[i % std::size(kSizes)], all.size() - at);
-            stream += chunk(QByteArrayView(all).sliced(at, n));
-            at += n;
-        }
-        sendAll(fd, stream + "0\r\n\r\n");
-        break;
-    }
-    case Serve::CloseDelimited:
-        sendAll(fd, head("HTTP/1.1 200 OK") + all);
-        break;
-    case Serve::LengthZero:
-        sendAll(fd, head("HTTP/1.1 200 OK", lengthField(0)));
-        break;
-    case Serve::EmptyChunked:
-        sendAll(fd, head("HTTP/1.1 200 OK", "Transfer-Encoding: chunked\r\n") + "0\r\n\r\n");
-        break;
-    case Serve::LengthEmpty:
-        sendAll(fd, head("HTTP/1.1 200 OK", "Content-Length: \r\n") + all);
-        break;
-    case Serve::LengthNotANumber:
-        sendAll(fd, head("HTTP/1.1 200 OK", "Content-Length: abc\r\n") + all);
-        break;
-    case Serve::LengthOver2GiB:
-        sendAll(fd, head("HTTP/1.1 200 OK", lengthField(3000000000LL)) + all);
-        break;
-    case Serve::LengthOverflow:
-        sendAll(fd, head("HTTP/1.1 200 OK", "Content-Length: 99999999999999999999999\r\n") + all);
-        break;
-    case Serve::NotFound:
-        sendAll(fd, head("HTTP/1.1 404 Not Found", lengthField(errorPage.size())) + errorPage);
-        break;
-    case Serve::ServerError:
-        sendAll(fd, head("HTTP/1.1 500 Internal Server Error", lengthField(errorPage.size())) + errorPage);
-        break;
-    case Serve::RedirectLoop:
-        sendAll(fd, head("HTTP/1.1 302 Found", "Location: " + request.path + "\r\n" + lengthField(0)));
-        break;
-    case Serve::RedirectNowhere:
-        sendAll(fd, head("HTTP/1.1 302 Found", lengthField(errorPage.size())) + errorPage);
-        break;
-    case Serve::Truncated:
-        sendAll(fd, head("HTTP/1.1 200 OK", lengthField(all.size())) + half);
-        break;
-    case Serve::BrokenChunked:
-        sendAll(fd, head("HTTP/1.1 200 OK", "Transfer-Encoding: chunked\r\n") + chunk(QByteArrayView(all).first(1000)) +
-                        "zz\r\nnot a chunk\r\n");
-        break;
-    case Serve::ChunkedCut:
-        sendAll(fd, head("HTTP/1.1 200 OK", "Transfer-Encoding: chunked\r\n") +
-                        QByteArray::number(all.size(), 16) + "\r\n" + half);
-        break;
+    switch (behaviour->serve) {
     case Serve::ResetMidBody: {
-        sendAll(fd, head("HTTP/1.1 200 OK", lengthField(all.size())) + half);
+        sendAll(fd, ok(lengthField(all.size())) + all.left(all.size() / 2));
         // Give the client time to read what was sent; then a hard reset.
         pollfd client{fd, POLLIN, 0};
         ::poll(&client, 1, 200);
@@ -393,14 +395,14 @@ void HttpFixture::respond(int fd, const Request &request)
         return;
     }
     case Serve::StallAfterBytes:
-        sendAll(fd, head("HTTP/1.1 200 OK", lengthField(all.size())) + all.left(kStallPrefix));
+        sendAll(fd, ok(lengthField(all.size())) + all.left(kStallPrefix));
         waitUntilStopped(fd);
         return;
     case Serve::StallBeforeHead:
         waitUntilStopped(fd);
         return;
     case Serve::Slow:
-        if (!sendAll(fd, head("HTTP/1.1 200 OK", lengthField(all.size()))))
+        if (!sendAll(fd, ok(lengthField(all.size()))))
             return;
         for (qsizetype at = 0; at < all.size() && !listener_.stopping(); at += kSlowPiece) {
             if (!sendAll(fd, QByteArrayView(all).sliced(at, std::min(kSlowPiece, all.size() - at))))
@@ -418,7 +420,7 @@ void HttpFixture::respond(int fd, const Request &request)
             afterBytes = std::min(pauseAfter_, all.size());
             pause = pause_;
         }
-        if (!sendAll(fd, head("HTTP/1.1 200 OK", lengthField(all.size())) + all.first(afterBytes)))
+        if (!sendAll(fd, ok(lengthField(all.size())) + all.first(afterBytes)))
             return;
         pollfd client{fd, POLLIN, 0};
         if (::poll(&client, 1, int(pause.count())) > 0)
@@ -443,6 +445,8 @@ void HttpFixture::respond(int fd, const Request &request)
     case Serve::Endless:
         sendEndless(fd);
         return;
+    default:
+        break;  // the fixed answers and the redirect chain are served above
     }
     closeGracefully(fd);
 }

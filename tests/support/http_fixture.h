@@ -14,7 +14,10 @@
 // A scripted HTTP/1.1 server on 127.0.0.1 for tests of the transfer
 // component. It runs on threads of its own with plain sockets, so it answers
 // whatever the test's event loop is doing. Every behaviour, good or faulty,
-// has a path of its own; each connection serves one request and closes.
+// has a path of its own; each connection serves one request and closes. An
+// answer that is the same bytes every time is a row of a table (the bytes it
+// sends for the fixture's body); those that stall, trickle, pause, reset or
+// never end are code.
 class HttpFixture {
 public:
     enum class Serve {
