@@ -1,6 +1,7 @@
-// The libcurl component as the program gets it: a module loaded when the
-// first download starts. A module that is missing or broken fails that
-// download in its row, in German, and leaves the slot free.
+// The libcurl component as the program gets it: a module loaded after
+// start-up and made into the component when the first download starts. A
+// module that is missing or broken fails that download in its row, in
+// German, and leaves the slot free.
 #include "list/list_handlers.h"
 #include "platform/listview/list_view.h"
 #include "support/recording_messages.h"

@@ -1,6 +1,6 @@
 // The entry point of the transfer component built as a module of its own,
-// which the window loads when the first download starts: libcurl and the
-// libraries it brings then cost nothing at start-up.
+// which the window loads once it is up (see LoadedTransfer): libcurl and
+// the libraries it brings then cost nothing at start-up.
 #include "platform/curl/curl_transfer.h"
 
 #include <new>
