@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,7 +50,14 @@ SessionBus::SessionBus()
     const QByteArray addressOption = "--print-address=" + QByteArray::number(kAddressFd);
     pid_ = fork();
     if (pid_ == 0) {
-        // Only async-signal-safe calls between fork and exec.
+        // Only async-signal-safe calls between fork and exec. The daemon
+        // ends with the test, however that ends, and keeps none of its
+        // output channels open (CTest waits for them to close).
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
         dup2(pipeFds[1], kAddressFd);  // without close-on-exec
         execlp("dbus-daemon", "dbus-daemon", "--nofork", configOption.constData(), addressOption.constData(),
                static_cast<char *>(nullptr));
