@@ -1,20 +1,31 @@
-// One download through the program's own window, as a user makes it: the
-// window is shown, a row is added for the URL and ticked, and the run ends
-// when the row says "Fertig". Everything in between (the real libcurl
-// component, the receive loop with its yield per chunk, the Progress cell,
-// the output file) is the program's own code.
+// Downloads through the program's own window, as a user makes them: the
+// window is shown, a row is added for each URL, and each is ticked in turn,
+// the next once the one before says "Fertig". Everything in between (the
+// real libcurl component, the receive loop with its yield per chunk, the
+// Progress cell, the output file) is the program's own code.
+//
+// With --key a row is ticked as a user at the keyboard ticks it: the list
+// has the focus, the row is made current and a real Space key goes through
+// the X server (XTest). Otherwise the check box is ticked as a click does.
+// With --reader an accessibility client (bench/screen_reader.py) is started
+// first and has read the whole window before the first tick; it listens to
+// the window's events throughout, as a screen reader does.
 //
 // Prints one line of key=value pairs for scripts/bench:
 //   result seconds=… bytes=… progress=… peak_rss_kib=… start_rss_kib=… end_rss_kib=…
 //          worst_lateness_ms=… worst_at_s=… timer_ticks=… yield_interval_us=…
-//          main_cpu_s=… process_cpu_s=… position=… rows=… bridge=… file=…
-// seconds runs from the tick to "Fertig"; end_rss_kib is the resident memory
-// half a second after it, when the download's threads have let go of what
-// they held (start_rss_kib is that before the tick); worst_lateness_ms is the longest a
-// 5 ms timer on the window's thread fired late during that time, which is
-// about how long a click would have waited. main_cpu_s is the CPU time of
-// the window's thread during the download, process_cpu_s that of all threads; bridge=1 says the
-// accessibility bridge was active.
+//          main_cpu_s=… process_cpu_s=… reader_cpu_s=… reader_events=…
+//          position=… rows=… files=… bridge=… key=… file=…
+// seconds runs from the first tick (the key sent) to the last "Fertig";
+// end_rss_kib is the resident memory half a second after it, when the
+// download's threads have let go of what they held (start_rss_kib is that
+// before the first tick); worst_lateness_ms is the longest a 5 ms timer on
+// the window's thread fired late during that time, which is about how long
+// a click would have waited. main_cpu_s is the CPU time of the window's
+// thread during the downloads, process_cpu_s that of all threads,
+// reader_cpu_s that of the accessibility client; bridge=1 says the
+// accessibility bridge was active. bytes and progress are those of the last
+// file, file its name.
 #include "bench_support.h"
 #include "list/download_row.h"
 #include "list/list_handlers.h"
@@ -29,15 +40,121 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QProcess>
 #include <QTextStream>
 #include <chrono>
 #include <optional>
+#include <unistd.h>
+#include <vector>
+#ifdef TOBRIN_BENCH_XTEST
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#endif
 
 namespace {
 [[noreturn]] void fail(const QString &why)
 {
     bench::fail("download_bench", why);
 }
+
+// A real key press and release through the X server, as a keyboard sends it.
+class KeyPresser {
+public:
+    KeyPresser()
+    {
+#ifdef TOBRIN_BENCH_XTEST
+        display_ = XOpenDisplay(nullptr);
+#endif
+        if (!display_)
+            fail(QStringLiteral("--key needs an X server with XTest (QT_QPA_PLATFORM=xcb)"));
+    }
+    ~KeyPresser()
+    {
+#ifdef TOBRIN_BENCH_XTEST
+        XCloseDisplay(static_cast<Display *>(display_));
+#endif
+    }
+    // Moves the pointer over the window, as a user's hand rests there.
+    void pointAt(QPoint global)
+    {
+#ifdef TOBRIN_BENCH_XTEST
+        auto *display = static_cast<Display *>(display_);
+        XTestFakeMotionEvent(display, -1, global.x(), global.y(), 0);
+        XFlush(display);
+#else
+        Q_UNUSED(global);
+#endif
+    }
+    void space()
+    {
+#ifdef TOBRIN_BENCH_XTEST
+        auto *display = static_cast<Display *>(display_);
+        const KeyCode code = XKeysymToKeycode(display, XK_space);
+        XTestFakeKeyEvent(display, code, True, 0);
+        XTestFakeKeyEvent(display, code, False, 0);
+        XFlush(display);
+#endif
+    }
+
+private:
+    void *display_ = nullptr;
+};
+
+// CPU seconds of another process, or -1.
+double processCpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // Fields after the command's closing parenthesis: state is the 3rd, utime the 14th.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The accessibility client, started with this program's process id; it has
+// read the whole window once it says so.
+class Reader {
+public:
+    explicit Reader(const QString &script)
+    {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QStringLiteral("/usr/bin/python3"),
+                       {script, QStringLiteral("--pid"), QString::number(QCoreApplication::applicationPid())});
+        QElapsedTimer waited;
+        waited.start();
+        // The client reads the window through this program's event loop.
+        while (!process_.canReadLine() && waited.elapsed() < 60000) {
+            if (process_.state() == QProcess::NotRunning)
+                fail(QStringLiteral("the accessibility client ended: %1").arg(process_.errorString()));
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        const QByteArray line = process_.readLine().trimmed();
+        if (!line.startsWith("walked "))
+            fail(QStringLiteral("the accessibility client did not read the window"));
+        walked_ = line.mid(7).toInt();
+    }
+    double cpuSeconds() const { return processCpuSeconds(process_.processId()); }
+    int walked() const { return walked_; }
+    // Ends the client; the number of events it read.
+    int stop()
+    {
+        process_.terminate();
+        process_.waitForFinished(10000);
+        const QList<QByteArray> lines = process_.readAllStandardOutput().split('\n');
+        for (const QByteArray &line : lines)
+            if (line.startsWith("events "))
+                return line.mid(7).toInt();
+        return -1;
+    }
+
+private:
+    QProcess process_;
+    int walked_ = 0;
+};
 
 std::optional<RowId> rowWithUrl(ListView &list, const QString &url)
 {
@@ -57,12 +174,13 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Downloads one URL through the window and prints the figures."));
+    parser.setApplicationDescription(QStringLiteral("Downloads URLs through the window and prints the figures."));
     parser.addHelpOption();
-    const QCommandLineOption urlOption(QStringLiteral("url"), QStringLiteral("The URL to download."),
+    const QCommandLineOption urlOption(QStringLiteral("url"),
+                                       QStringLiteral("A URL to download (repeatable: one after another)."),
                                        QStringLiteral("url"));
     const QCommandLineOption rowsOption(QStringLiteral("other-rows"),
-                                        QStringLiteral("Rows in the list besides the download."),
+                                        QStringLiteral("Rows in the list besides the downloads."),
                                         QStringLiteral("count"), QStringLiteral("0"));
     const QCommandLineOption sortOption(QStringLiteral("sort-by-progress"),
                                         QStringLiteral("Click the Progress header before the download."));
@@ -73,11 +191,16 @@ int main(int argc, char *argv[])
     const QCommandLineOption timeoutOption(QStringLiteral("timeout-s"),
                                            QStringLiteral("Give up after this many seconds."),
                                            QStringLiteral("seconds"), QStringLiteral("600"));
-    parser.addOptions({urlOption, rowsOption, sortOption, intervalOption, timeoutOption});
+    const QCommandLineOption keyOption(QStringLiteral("key"),
+                                       QStringLiteral("Tick each row by a real Space key (XTest)."));
+    const QCommandLineOption readerOption(QStringLiteral("reader"),
+                                          QStringLiteral("The accessibility client to attach first."),
+                                          QStringLiteral("script"));
+    parser.addOptions({urlOption, rowsOption, sortOption, intervalOption, timeoutOption, keyOption, readerOption});
     parser.process(app);
 
-    const QString url = parser.value(urlOption);
-    if (url.isEmpty())
+    const QStringList urls = parser.values(urlOption);
+    if (urls.isEmpty())
         fail(QStringLiteral("--url is required"));
     bool ok = false;
     const int otherRows = parser.value(rowsOption).toInt(&ok);
@@ -89,6 +212,7 @@ int main(int argc, char *argv[])
     const int timeoutS = parser.value(timeoutOption).toInt(&ok);
     if (!ok || timeoutS <= 0)
         fail(QStringLiteral("--timeout-s wants seconds"));
+    const bool byKey = parser.isSet(keyOption);
 
     Varkel window;  // with the real transfer component and message boxes
     window.transfers().yield().setInterval(std::chrono::microseconds(intervalUs));
@@ -100,34 +224,83 @@ int main(int argc, char *argv[])
     const int half = otherRows / 2;
     for (int i = 0; i < otherRows; ++i) {
         if (i == half)
-            handlers.AddDownload(url);
+            for (const QString &url : urls)
+                handlers.AddDownload(url);
         handlers.AddDownload(QStringLiteral("http://127.0.0.1/other/row-%1.bin").arg(i, 4, 10, QLatin1Char('0')));
     }
     if (otherRows == 0)
-        handlers.AddDownload(url);
+        for (const QString &url : urls)
+            handlers.AddDownload(url);
     if (parser.isSet(sortOption))
         Q_EMIT list.header()->sectionClicked(ColProgress);  // as a click on the header
     QCoreApplication::processEvents();
 
-    const std::optional<RowId> row = rowWithUrl(list, url);
-    if (!row)
-        fail(QStringLiteral("the download's row is not in the list"));
-    const QString fileName = list.SubItem(*row, ColName);
-    list.scrollTo(list.rows().index(list.Index(*row) - 1, ColURL));  // the user watches the row
+    std::vector<RowId> rows;
+    for (const QString &url : urls) {
+        const std::optional<RowId> row = rowWithUrl(list, url);
+        if (!row)
+            fail(QStringLiteral("the row of %1 is not in the list").arg(url));
+        rows.push_back(*row);
+    }
+    const QString lastFile = list.SubItem(rows.back(), ColName);
+    list.scrollTo(list.rows().index(list.Index(rows.front()) - 1, ColURL));  // the user watches the row
     QCoreApplication::processEvents();
+
+    std::optional<KeyPresser> keys;
+    if (byKey) {
+        keys.emplace();
+        window.activateWindow();
+        list.setFocus(Qt::OtherFocusReason);
+        keys->pointAt(window.mapToGlobal(window.rect().center()));
+        QElapsedTimer waited;
+        waited.start();
+        while (!(window.isActiveWindow() && QApplication::focusWidget() == &list) && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (QApplication::focusWidget() != &list)
+            fail(QStringLiteral("the list did not get the keyboard focus"));
+    }
+    std::optional<Reader> reader;
+    if (parser.isSet(readerOption))
+        reader.emplace(parser.value(readerOption));
+    bench::settle();
 
     bench::LatenessProbe probe;
     QElapsedTimer clock;
     double seconds = -1;
+    size_t next = 0;  // the row to tick next
+    bool waiting = false;  // for the ticked row's "Fertig"
+    bool started = false;  // the ticked row's transfer has begun
+    const auto tick = [&] {
+        const RowId row = rows[next];
+        waiting = true;
+        started = false;
+        if (keys) {
+            list.setCurrentIndex(list.rows().index(list.Index(row) - 1, ColURL));
+            keys->space();  // handled once the event loop turns
+        } else {
+            clickCheckBox(list, row, true);
+        }
+    };
     QObject::connect(&list.rows(), &QAbstractItemModel::dataChanged, &app, [&] {
-        if (seconds >= 0 || !list.Exists(*row))
+        if (seconds >= 0 || !waiting)
             return;
-        const QString status = list.SubItem(*row, ColStatus);
+        const RowId row = rows[next];
+        if (!list.Exists(row))
+            fail(QStringLiteral("a download's row went away"));
+        const QString status = list.SubItem(row, ColStatus);
         if (status == QLatin1String("Fertig")) {
+            waiting = false;
+            if (++next < rows.size()) {
+                // The user sees it done and ticks the next one.
+                QTimer::singleShot(0, &app, tick);
+                return;
+            }
             seconds = double(clock.nsecsElapsed()) / 1e9;
             probe.stop();
             QCoreApplication::exit(0);
-        } else if (window.Inet1().Tag().isEmpty()) {
+        } else if (!window.Inet1().Tag().isEmpty()) {
+            started = true;
+        } else if (started) {
             fail(QStringLiteral("the download ended with „%1“").arg(status));
         }
     });
@@ -137,23 +310,26 @@ int main(int argc, char *argv[])
     const qint64 startRss = bench::statusKib("VmRSS");
     const double mainCpuBefore = bench::cpuSeconds(RUSAGE_THREAD);
     const double processCpuBefore = bench::cpuSeconds(RUSAGE_SELF);
+    const double readerCpuBefore = reader ? reader->cpuSeconds() : 0;
     probe.start();
     clock.start();
-    clickCheckBox(list, *row, true);
+    tick();
     app.exec();
     if (seconds < 0)
-        fail(QStringLiteral("the event loop ended before the download"));
+        fail(QStringLiteral("the event loop ended before the downloads"));
 
     const double mainCpu = bench::cpuSeconds(RUSAGE_THREAD) - mainCpuBefore;
     const double processCpu = bench::cpuSeconds(RUSAGE_SELF) - processCpuBefore;
+    const double readerCpu = reader ? reader->cpuSeconds() - readerCpuBefore : 0;
+    const int readerEvents = reader ? reader->stop() : 0;
     const qint64 peakRss = bench::statusKib("VmHWM");
     QElapsedTimer after;
     after.start();
     while (after.elapsed() < 500)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     const qint64 endRss = bench::statusKib("VmRSS");
-    const QString progress = list.SubItem(*row, ColProgress);
-    const qint64 bytes = QFileInfo(fileName).size();
+    const QString progress = list.SubItem(rows.back(), ColProgress);
+    const qint64 bytes = QFileInfo(lastFile).size();
     QTextStream out(stdout);
     out << "result"
         << " seconds=" << QString::number(seconds, 'f', 6)
@@ -168,10 +344,15 @@ int main(int argc, char *argv[])
         << " yield_interval_us=" << intervalUs
         << " main_cpu_s=" << QString::number(mainCpu, 'f', 3)
         << " process_cpu_s=" << QString::number(processCpu, 'f', 3)
-        << " position=" << list.Index(*row)
+        << " reader_cpu_s=" << QString::number(readerCpu, 'f', 3)
+        << " reader_events=" << readerEvents
+        << " reader_walked=" << (reader ? reader->walked() : 0)
+        << " position=" << list.Index(rows.front())
         << " rows=" << list.Count()
+        << " files=" << rows.size()
         << " bridge=" << (bench::bridgeOn() ? 1 : 0)
-        << " file=" << fileName << '\n';
+        << " key=" << (byKey ? 1 : 0)
+        << " file=" << lastFile << '\n';
     out.flush();
     return 0;
 }
