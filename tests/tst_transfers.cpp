@@ -264,6 +264,36 @@ private Q_SLOTS:
         QCOMPARE(f.cell(2, ColStatus), QString("Fertig"));
     }
 
+    // The receive loop remembers the number behind the Progress text it
+    // wrote; a text that someone else wrote meanwhile (here, between two
+    // chunks) is read anew, whatever it holds.
+    void progressWrittenMidDownloadIsCountedOn_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("final");
+        QTest::newRow("another number") << "100000" << "102048";
+        QTest::newRow("leading zeros") << "000100" << "2148";
+        QTest::newRow("a fraction") << "10.5" << "2059";
+        QTest::newRow("19 digits") << "1000000000000000000" << "1000000000000002048";
+    }
+    void progressWrittenMidDownloadIsCountedOn()
+    {
+        QFETCH(QString, written);
+        QFETCH(QString, final);
+        WorkDir dir;
+        LogicFixture f;
+        f.handlers.AddDownload("http://host/d/file.bin");
+        f.inet.setBody(patternBytes(4096));
+        f.inet.onChunkRequest = [&](int n) {
+            if (n == 3)  // two chunks counted, two to come
+                f.list.SetSubItem(f.row(1), ColProgress, QString(written.constData(), written.size()));
+        };
+        f.click(1, true);
+        f.inet.report(icResponseCompleted);
+        QCOMPARE(f.cell(1, ColStatus), QString("Fertig"));
+        QCOMPARE(f.cell(1, ColProgress), final);
+    }
+
     // Those who tell the user of a download beyond its row (the desktop, a
     // screen reader) hear when its body begins, how far it is, and how it
     // ended, with the row's own final text.

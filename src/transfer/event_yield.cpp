@@ -1,20 +1,25 @@
 #include "transfer/event_yield.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
-#include <utility>
+#include <QPointer>
+#include <QThread>
 
-// Notes the user's input anywhere in the application, as it is delivered.
-class EventYield::InputWatch : public QObject {
+namespace {
+// Counts the user's input anywhere in the application as it is delivered:
+// one filter on the application, however many yields there are.
+class InputCounter : public QObject {
 public:
-    InputWatch()
+    // The input delivered so far; the filter is installed at the first call.
+    static quint64 count()
     {
-        if (QCoreApplication *app = QCoreApplication::instance())
-            app->installEventFilter(this);
+        static QPointer<InputCounter> counter;
+        if (!counter)
+            if (QCoreApplication *app = QCoreApplication::instance())
+                counter = new InputCounter(app);  // owned by the application
+        return counter ? counter->count_ : 0;
     }
-
-    // Whether input arrived since the last call.
-    bool take() { return std::exchange(seen_, false); }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
@@ -26,7 +31,7 @@ protected:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
         case QEvent::Wheel:
-            seen_ = true;
+            ++count_;
             break;
         default:
             break;
@@ -35,57 +40,64 @@ protected:
     }
 
 private:
-    bool seen_ = false;
+    explicit InputCounter(QCoreApplication *app) : QObject(app) { app->installEventFilter(this); }
+
+    quint64 count_ = 0;
 };
 
-EventYield::EventYield(std::chrono::microseconds interval) : input_(std::make_unique<InputWatch>())
+// One turn of this thread's event loop; whether it found anything to do.
+bool turn(QEventLoop::ProcessEventsFlags flags)
 {
-    sinceLast_.start();
-    spellClock_.start();
-    setInterval(interval);
+    QAbstractEventDispatcher *dispatcher = QThread::currentThread()->eventDispatcher();
+    return dispatcher && dispatcher->processEvents(flags);
+}
 }
 
-EventYield::~EventYield() = default;
+EventYield::EventYield(std::chrono::microseconds interval)
+{
+    clock_.start();
+    inputsSeen_ = InputCounter::count();
+    setInterval(interval);
+}
 
 void EventYield::setInterval(std::chrono::microseconds interval)
 {
     interval_ = interval;
-    currentIntervalNs_ = std::chrono::nanoseconds(interval).count();
-    spellEndsNs_ = 0;
+    quick_ = false;
 }
 
 void EventYield::operator()()
 {
-    if (currentIntervalNs_ > 0) {
+    if (!quick_ && interval_.count() > 0) {
         // The clock is read only every few calls: at a kilobyte a call, a
         // read per call cost the window thread more than the rest of the check.
         if (++callsUnchecked_ < kCallsPerClockRead)
             return;
         callsUnchecked_ = 0;
-        if (sinceLast_.nsecsElapsed() < currentIntervalNs_)
+        if (clock_.nsecsElapsed() - lastTurnNs_ < std::chrono::nanoseconds(interval_).count())
             return;
     }
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    turned();
+    turned(turn(QEventLoop::AllEvents));
 }
 
 void EventYield::waitForEvents()
 {
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    turned();
+    turned(turn(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents));
 }
 
 // After each turn: input seen in it, or in any other turn since the last,
-// starts a spell of quick turns; the spell's end brings the interval back.
-void EventYield::turned()
+// starts quick turns; they end at a turn that found nothing to do, or when
+// the spell is over.
+void EventYield::turned(bool foundWork)
 {
-    sinceLast_.restart();
+    lastTurnNs_ = clock_.nsecsElapsed();
     callsUnchecked_ = 0;
-    const qint64 programNs = std::chrono::nanoseconds(interval_).count();
-    if (input_->take()) {
-        spellEndsNs_ = spellClock_.nsecsElapsed() + std::chrono::nanoseconds(kInputSpell).count();
-        currentIntervalNs_ = 0;
-    } else if (currentIntervalNs_ != programNs && spellClock_.nsecsElapsed() >= spellEndsNs_) {
-        currentIntervalNs_ = programNs;
+    const quint64 inputs = InputCounter::count();
+    if (inputs != inputsSeen_) {
+        inputsSeen_ = inputs;
+        quick_ = true;
+        spellEndsNs_ = lastTurnNs_ + std::chrono::nanoseconds(kInputSpell).count();
+    } else if (quick_ && (!foundWork || lastTurnNs_ >= spellEndsNs_)) {
+        quick_ = false;
     }
 }

@@ -114,6 +114,7 @@ void Transfers::receive(RowId row, Ticket ticket)
 
     file_.open(list_.SubItem(row, ColName));
     Q_EMIT bodyStarted(row, size);
+    ProgressCell progress;
     qint64 received = 0;
     QElapsedTimer sinceTold;
     sinceTold.start();
@@ -139,7 +140,7 @@ void Transfers::receive(RowId row, Ticket ticket)
             file_.waitForRoom(runEvents);
         checkStanding(ticket);
         file_.write(chunk);
-        list_.SetSubItem(row, ColProgress, addToProgress(list_.SubItem(row, ColProgress), chunk.size()));
+        list_.SetSubItem(row, ColProgress, progress.add(list_.SubItem(row, ColProgress), chunk.size()));
         if (chunk.isEmpty())
             break;
         received += chunk.size();
