@@ -15,17 +15,21 @@
 //   result seconds=… bytes=… progress=… peak_rss_kib=… start_rss_kib=… end_rss_kib=…
 //          worst_lateness_ms=… worst_at_s=… timer_ticks=… yield_interval_us=…
 //          main_cpu_s=… process_cpu_s=… reader_cpu_s=… reader_events=…
-//          position=… rows=… files=… bridge=… key=… file=…
-// seconds runs from the first tick (the key sent) to the last "Fertig";
-// end_rss_kib is the resident memory half a second after it, when the
-// download's threads have let go of what they held (start_rss_kib is that
-// before the first tick); worst_lateness_ms is the longest a 5 ms timer on
-// the window's thread fired late during that time, which is about how long
-// a click would have waited. main_cpu_s is the CPU time of the window's
-// thread during the downloads, process_cpu_s that of all threads,
-// reader_cpu_s that of the accessibility client; bridge=1 says the
-// accessibility bridge was active. bytes and progress are those of the last
-// file, file its name.
+//          position=… rows=… files=… bridge=… key=… key_x_wait_s=…
+//          key_reader_wait_s=… file=…
+// seconds runs from the first tick to the last "Fertig"; with keys, from the
+// first key's arrival in the program (key_x_wait_s is the time that all keys
+// took from XTest to the program, key_reader_wait_s the time they waited in
+// the program for the screen reader's check before the list got them, both
+// included in seconds but the first); end_rss_kib is the resident memory
+// half a second after it, when the download's threads have let go of what
+// they held (start_rss_kib is that before the first tick);
+// worst_lateness_ms is the longest a 5 ms timer on the window's thread fired
+// late during that time, which is about how long a click would have waited.
+// main_cpu_s is the CPU time of the window's thread during the downloads,
+// process_cpu_s that of all threads, reader_cpu_s that of the accessibility
+// client; bridge=1 says the accessibility bridge was active. bytes and
+// progress are those of the last file, file its name.
 #include "bench_support.h"
 #include "list/download_row.h"
 #include "list/list_handlers.h"
@@ -50,6 +54,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#undef KeyPress  // Xlib's names for event types, which Qt's share
+#undef KeyRelease
 #endif
 
 namespace {
@@ -99,6 +105,36 @@ public:
 
 private:
     void *display_ = nullptr;
+};
+
+// When a key reaches the program (from the X server) and when the list gets
+// it: in between, the accessibility bridge has asked the screen reader
+// whether it wants the key, which every key waits for while one listens.
+class KeyWatch : public QObject {
+public:
+    KeyWatch(QElapsedTimer &clock, QObject *list) : clock_(clock), list_(list) {}
+    std::optional<qint64> arrivedNs, listNs;
+    void forget()
+    {
+        arrivedNs.reset();
+        listNs.reset();
+    }
+
+protected:
+    bool eventFilter(QObject *target, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            if (!arrivedNs && event->spontaneous())
+                arrivedNs = clock_.nsecsElapsed();
+            if (!listNs && target == list_)
+                listNs = clock_.nsecsElapsed();
+        }
+        return false;
+    }
+
+private:
+    QElapsedTimer &clock_;
+    QObject *list_;
 };
 
 // CPU seconds of another process, or -1.
@@ -265,9 +301,16 @@ int main(int argc, char *argv[])
     bench::settle();
 
     bench::LatenessProbe probe;
-    QElapsedTimer clock;
+    QElapsedTimer clock;  // from the first tick (the first key sent)
+    // With keys, the time runs from the first key's arrival in the program.
+    KeyWatch keyWatch(clock, &list);
+    if (keys)
+        app.installEventFilter(&keyWatch);  // after the bridge's: sees keys first
+    qint64 firstArrivalNs = 0;
+    double xWaitS = 0, readerWaitS = 0;  // all keys: X server, the screen reader's check
     double seconds = -1;
     size_t next = 0;  // the row to tick next
+    qint64 sentNs = 0;  // when the last key was sent
     bool waiting = false;  // for the ticked row's "Fertig"
     bool started = false;  // the ticked row's transfer has begun
     const auto tick = [&] {
@@ -276,6 +319,8 @@ int main(int argc, char *argv[])
         started = false;
         if (keys) {
             list.setCurrentIndex(list.rows().index(list.Index(row) - 1, ColURL));
+            keyWatch.forget();
+            sentNs = clock.nsecsElapsed();
             keys->space();  // handled once the event loop turns
         } else {
             clickCheckBox(list, row, true);
@@ -290,12 +335,20 @@ int main(int argc, char *argv[])
         const QString status = list.SubItem(row, ColStatus);
         if (status == QLatin1String("Fertig")) {
             waiting = false;
+            if (keys) {
+                if (!keyWatch.arrivedNs || !keyWatch.listNs)
+                    fail(QStringLiteral("a key was not seen"));
+                if (next == 0)
+                    firstArrivalNs = *keyWatch.arrivedNs;
+                xWaitS += double(*keyWatch.arrivedNs - sentNs) / 1e9;
+                readerWaitS += double(*keyWatch.listNs - *keyWatch.arrivedNs) / 1e9;
+            }
             if (++next < rows.size()) {
                 // The user sees it done and ticks the next one.
                 QTimer::singleShot(0, &app, tick);
                 return;
             }
-            seconds = double(clock.nsecsElapsed()) / 1e9;
+            seconds = double(clock.nsecsElapsed() - firstArrivalNs) / 1e9;
             probe.stop();
             QCoreApplication::exit(0);
         } else if (!window.Inet1().Tag().isEmpty()) {
@@ -352,6 +405,8 @@ int main(int argc, char *argv[])
         << " files=" << rows.size()
         << " bridge=" << (bench::bridgeOn() ? 1 : 0)
         << " key=" << (byKey ? 1 : 0)
+        << " key_x_wait_s=" << QString::number(xWaitS, 'f', 6)
+        << " key_reader_wait_s=" << QString::number(readerWaitS, 'f', 6)
         << " file=" << lastFile << '\n';
     out.flush();
     return 0;
