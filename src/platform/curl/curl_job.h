@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/curl/body_buffer.h"
+#include "platform/curl/kept_connection.h"
 
 #include <QByteArray>
 #include <QString>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <curl/curl.h>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -15,20 +17,32 @@
 // carries it out. Everything that both sides touch is atomic or locked.
 class CurlJob {
 public:
-    CurlJob(QByteArray url, QByteArray userAgent, QByteArray trustedCertificates, std::chrono::milliseconds timeout,
+    struct Settings {
+        QByteArray userAgent;  // none sent when empty
+        QByteArray trustedCertificates;  // PEM; see trustedCertificateFile when empty
+        QByteArray trustedCertificateFile;  // a PEM file; the system's when empty too
+        std::chrono::milliseconds timeout{0};
+    };
+
+    CurlJob(QByteArray url, const Settings &settings, std::shared_ptr<KeptConnection> connection,
             std::function<void()> wakeReader)
         : url(std::move(url)),
-          userAgent(std::move(userAgent)),
-          trustedCertificates(std::move(trustedCertificates)),
-          timeout(timeout),
+          userAgent(settings.userAgent),
+          trustedCertificates(settings.trustedCertificates),
+          trustedCertificateFile(settings.trustedCertificateFile),
+          timeout(settings.timeout),
+          connection(std::move(connection)),
           body(std::move(wakeReader))
     {
     }
 
     const QByteArray url;
-    const QByteArray userAgent;  // none sent when empty
-    const QByteArray trustedCertificates;  // PEM; the system's when empty
+    const QByteArray userAgent;
+    const QByteArray trustedCertificates;
+    const QByteArray trustedCertificateFile;
     const std::chrono::milliseconds timeout;
+    // The component's, shared by all its requests; never null.
+    const std::shared_ptr<KeptConnection> connection;
     BodyBuffer body;
 
     // Any thread: gives the request up; the thread ends promptly.

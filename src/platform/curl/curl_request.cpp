@@ -85,7 +85,8 @@ public:
 private:
     std::optional<QByteArray> checkedUrl();
     CURLcode setUp(CURL *easy, const QByteArray &url);
-    CURLcode perform(CURL *easy);
+    KeptConnection::Handles takeHandles();
+    CURLcode perform(CURLM *multi, CURL *easy);
     void recordOutcome(CURL *easy, CURLcode code);
     std::optional<QString> refusedRedirect(CURL *easy, CURLcode code) const;
     void report(int state) { observer_.stateReached(state); }
@@ -131,13 +132,17 @@ void Request::run() noexcept
     try {
         if (const std::optional<QByteArray> url = checkedUrl()) {
             report(icHostResolvingHost);
-            CurlEasy easy(curl_easy_init());
-            easy_ = easy.get();
-            CURLcode code = easy ? setUp(easy.get(), *url) : CURLE_OUT_OF_MEMORY;
+            KeptConnection::Handles handles = takeHandles();
+            easy_ = handles.easy.get();
+            CURLcode code = handles.easy && handles.multi ? setUp(easy_, *url) : CURLE_OUT_OF_MEMORY;
             if (code == CURLE_OK)
-                code = perform(easy.get());
-            recordOutcome(easy.get(), code);
+                code = perform(handles.multi.get(), easy_);
+            recordOutcome(easy_, code);
             easy_ = nullptr;
+            // Kept before the body's end is told: the next download may
+            // start as soon as this one is done.
+            if (!job_.aborted() && handles.easy && handles.multi)
+                job_.connection->keep(std::move(handles));
         }
     } catch (...) {
         job_.setFailure(TransferErrors::curlFailure(CURLE_OUT_OF_MEMORY, {}));
@@ -203,6 +208,9 @@ CURLcode Request::setUp(CURL *easy, const QByteArray &url)
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L),
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects),
         curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, job_.trustedCertificates.isEmpty() ? nullptr : &caBlob),
+        job_.trustedCertificateFile.isEmpty()
+            ? CURLE_OK
+            : curl_easy_setopt(easy, CURLOPT_CAINFO, job_.trustedCertificateFile.constData()),
         curl_easy_setopt(easy, CURLOPT_USERAGENT, job_.userAgent.isEmpty() ? nullptr : job_.userAgent.constData()),
         // No signals in a threaded program, and no waiting for a stuck name
         // lookup when the request is given up.
@@ -235,25 +243,32 @@ CURLcode Request::setUp(CURL *easy, const QByteArray &url)
     return CURLE_OK;
 }
 
-CURLcode Request::perform(CURL *easy)
+// The handles that the last request left, with its connection, or new ones.
+KeptConnection::Handles Request::takeHandles()
 {
-    const CurlMulti multi(curl_multi_init());
-    if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK)
+    if (std::optional<KeptConnection::Handles> kept = job_.connection->take())
+        return std::move(*kept);
+    return {CurlMulti(curl_multi_init()), CurlEasy(curl_easy_init())};
+}
+
+CURLcode Request::perform(CURLM *multi, CURL *easy)
+{
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK)
         return CURLE_OUT_OF_MEMORY;
-    job_.setWakeTarget(multi.get());
+    job_.setWakeTarget(multi);
     CURLcode result = CURLE_ABORTED_BY_CALLBACK;
     for (;;) {
         int running = 0;
-        CURLMcode status = curl_multi_perform(multi.get(), &running);
+        CURLMcode status = curl_multi_perform(multi, &running);
         if (status == CURLM_OK && running == 0) {
             int queued = 0;
-            while (const CURLMsg *message = curl_multi_info_read(multi.get(), &queued))
+            while (const CURLMsg *message = curl_multi_info_read(multi, &queued))
                 if (message->msg == CURLMSG_DONE)
                     result = message->data.result;
             break;
         }
         if (status == CURLM_OK && !job_.aborted())
-            status = curl_multi_poll(multi.get(), nullptr, 0, kPollIntervalMs, nullptr);
+            status = curl_multi_poll(multi, nullptr, 0, kPollIntervalMs, nullptr);
         if (status != CURLM_OK) {
             ownFailure_ = TransferErrors::notStarted();
             break;
@@ -262,7 +277,7 @@ CURLcode Request::perform(CURL *easy)
             break;
     }
     job_.setWakeTarget(nullptr);
-    curl_multi_remove_handle(multi.get(), easy);
+    curl_multi_remove_handle(multi, easy);
     return result;
 }
 

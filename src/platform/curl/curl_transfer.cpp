@@ -78,9 +78,11 @@ struct CurlTransfer::State {
     void onEnded(Request request);
 
     CurlTransfer &owner;
-    std::chrono::milliseconds timeout{kDefaultRequestTimeout};
-    QByteArray userAgent;
-    QByteArray trustedCertificates;
+    // What every request is made with; the trusted file is taken from
+    // SSL_CERT_FILE, which names the certificate authorities that programs
+    // built on OpenSSL trust in place of the system's.
+    CurlJob::Settings settings{{}, {}, qgetenv("SSL_CERT_FILE"), kDefaultRequestTimeout};
+    const std::shared_ptr<KeptConnection> connection = std::make_shared<KeptConnection>();
     std::optional<Worker> current;
     std::vector<Worker> retired;  // given up, joined once they have exited
 
@@ -126,7 +128,7 @@ void CurlTransfer::State::execute(const QString &url, const QString &operation)
     responseInfo.clear();
     wakeReaders();  // a GetChunk still waiting for the old body gives up
 
-    auto job = std::make_shared<CurlJob>(url.toUtf8(), userAgent, trustedCertificates, timeout,
+    auto job = std::make_shared<CurlJob>(url.toUtf8(), settings, connection,
                                          [this] { pushNote({Note::Kind::Wake, 0, 0, {}}); });
     if (operation.compare(QLatin1String("GET"), Qt::CaseInsensitive) != 0)
         refuse(job, request, TransferErrors::unsupportedOperation(operation));
@@ -383,20 +385,20 @@ QString CurlTransfer::ResponseInfo() const
 
 void CurlTransfer::setUserAgent(const QByteArray &userAgent)
 {
-    d_->userAgent = userAgent;
+    d_->settings.userAgent = userAgent;
 }
 
 void CurlTransfer::setTrustedCertificates(const QByteArray &pem)
 {
-    d_->trustedCertificates = pem;
+    d_->settings.trustedCertificates = pem;
 }
 
 void CurlTransfer::setRequestTimeout(std::chrono::milliseconds timeout)
 {
-    d_->timeout = timeout;
+    d_->settings.timeout = timeout;
 }
 
 std::chrono::milliseconds CurlTransfer::requestTimeout() const
 {
-    return d_->timeout;
+    return d_->settings.timeout;
 }

@@ -7,7 +7,12 @@
 
 // The transfer component over libcurl. Each request runs on a worker thread
 // of its own; state reports reach the owner's thread as queued events, and
-// the body flows through a bounded buffer that GetChunk drains.
+// the body flows through a bounded buffer that GetChunk drains. A request
+// that ended by itself leaves its connection open for the next one (see
+// KeptConnection); every request is checked on its own all the same.
+//
+// HTTPS trusts the system's certificate authorities, or those in the file
+// that SSL_CERT_FILE names, as programs built on OpenSSL do.
 class CurlTransfer : public InternetTransfer {
     Q_OBJECT
 public:
@@ -24,7 +29,7 @@ public:
     void setUserAgent(const QByteArray &userAgent);
 
     // The certificate authorities (PEM) that the requests that follow trust
-    // in place of the system's; the system's when empty.
+    // in place of the system's (or SSL_CERT_FILE's); those when empty.
     void setTrustedCertificates(const QByteArray &pem);
 
     // How long a request may go without receiving a byte (RequestTimeout).
