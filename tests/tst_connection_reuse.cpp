@@ -206,9 +206,14 @@ private Q_SLOTS:
             CurlTransfer untrusting;
             QVERIFY(download(untrusting, file).states.contains(icError));
         }
+        const QByteArray before = qgetenv("SSL_CERT_FILE");
+        const bool wasSet = qEnvironmentVariableIsSet("SSL_CERT_FILE");
         qputenv("SSL_CERT_FILE", QFile::encodeName(authorities.fileName()));
         CurlTransfer trusting;  // reads it when made
-        qunsetenv("SSL_CERT_FILE");
+        if (wasSet)
+            qputenv("SSL_CERT_FILE", before);
+        else
+            qunsetenv("SSL_CERT_FILE");
         QCOMPARE(download(trusting, file).body, QByteArray("trusts"));
     }
 };

@@ -202,6 +202,11 @@ private Q_SLOTS:
         }
         QVERIFY2(toldOf(ColProgress) >= 3 && toldOf(ColProgress) <= 20, qPrintable(QString::number(toldOf(ColProgress))));
 
+        // Status told at the last telling, as a short download's "Empfangen"
+        // is, and "Fertig" right after it.
+        model.setCell(row, ColStatus, QStringLiteral("Empfangen"));
+        model.setCell(row, ColProgress, QString::number(bytes += 1024));
+        QTRY_VERIFY(model.cell(row, ColStatus) == "Empfangen" && toldOf(ColStatus) == 1);
         changed.clear();
         model.setCell(row, ColProgress, QString::number(bytes += 1024));
         model.setCell(row, ColStatus, QStringLiteral("Fertig"));

@@ -289,7 +289,8 @@ void RowModel::markDirty(int row, int firstColumn, int lastColumn)
         dirty_.push_back(span);
     if (flush_ == Flush::Soon)
         return;
-    const bool again = std::find(told_.begin(), told_.end(), span) != told_.end();
+    const bool again = firstColumn == ColProgress && lastColumn == ColProgress
+        && std::find(told_.begin(), told_.end(), span) != told_.end();
     if (again && flush_ == Flush::Later)
         return;
     flush_ = again ? Flush::Later : Flush::Soon;

@@ -127,11 +127,13 @@ private:
         bool operator==(const DirtySpan &) const = default;
     };
     std::vector<DirtySpan> dirty_;
-    // A cell told of at the last telling (the Progress cell of a running
+    // A Progress cell told of at the last telling (that of a running
     // download, rewritten every kilobyte) is told again after kMostOftenTold
     // at the earliest: painting it at every turn of the event loop took more
     // of the window's thread than the download itself, and an eye follows no
-    // more than this. Any other change is told at the next turn.
+    // more than this. Any other change is told at the next turn, also one of
+    // a cell told at the last telling: a short download's "Fertig" comes
+    // within kMostOftenTold of its "Empfangen".
     static constexpr std::chrono::milliseconds kMostOftenTold{20};
     enum class Flush { None, Soon, Later };
     Flush flush_ = Flush::None;
