@@ -41,8 +41,8 @@ Run download(CurlTransfer &inet, const QString &url, qsizetype cancelAfter = -1)
         run.once = inet.GetHeader(QStringLiteral("X-Once"));
         run.length = inet.GetHeader(QStringLiteral("Content-Length"));
         try {
-            for (QByteArray chunk; !(chunk = inet.GetChunk(1024)).isEmpty();) {
-                run.body += chunk;
+            for (BodyBytes chunk; !(chunk = inet.GetChunk(1024)).isEmpty();) {
+                run.body += chunk.view();
                 if (cancelAfter >= 0 && run.body.size() >= cancelAfter) {
                     inet.Cancel();
                     return;
