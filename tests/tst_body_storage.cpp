@@ -22,7 +22,7 @@ private Q_SLOTS:
         QCOMPARE(c.toByteArray(), QByteArray("jklm"));
         QVERIFY(a.sharesStorageWith(b));
         QVERIFY(!b.sharesStorageWith(c));
-        QCOMPARE(a.data() + a.size(), b.data());
+        QCOMPARE(static_cast<const void *>(a.data() + a.size()), static_cast<const void *>(b.data()));
         QCOMPARE(a.storageBytes(), qsizetype(10));
         QVERIFY(blocks.append("x", 0).isEmpty());
     }
@@ -114,7 +114,7 @@ private Q_SLOTS:
         held[4] = {};  // beyond what the pool keeps: freed
         QCOMPARE(BodyBytes::storageAlive(), alive - kBlock);
         const BodyBytes again = blocks.append("new", 3);
-        QCOMPARE(again.data(), pooled);
+        QCOMPARE(static_cast<const void *>(again.data()), static_cast<const void *>(pooled));  // the same storage
         QCOMPARE(BodyBytes::storageAlive(), alive - kBlock);
         for (int i : {0, 2, 3})
             QVERIFY(held[size_t(i)].toByteArray() == patternBytes(kBlock, i));

@@ -962,7 +962,7 @@ private Q_SLOTS:
         QVERIFY(buffer.write("new", 3));
         const BodyBytes again = buffer.take(10).bytes;
         QCOMPARE(again.toByteArray(), QByteArray("new"));
-        QCOMPARE(again.data(), released);  // its storage came back
+        QCOMPARE(static_cast<const void *>(again.data()), static_cast<const void *>(released));  // its storage came back
         for (int i = 0; i < 40; ++i)
             QVERIFY(i == 7 || held[size_t(i)].toByteArray() == patternBytes(kBlockBytes, i));
     }

@@ -200,6 +200,8 @@ private Q_SLOTS:
         QTest::newRow("10-byte chunks") << 10 << (qsizetype(2) << 20) << false;
         QTest::newRow("16 KiB chunks") << 16384 << (qsizetype(16) << 20) << false;
         QTest::newRow("1-byte chunks, cancelled") << 1 << (qsizetype(2) << 20) << true;
+        // Cancelled while GetChunk hands out a block in kilobytes: it lets go of the rest.
+        QTest::newRow("16 KiB chunks, cancelled") << 16384 << (qsizetype(64) << 20) << true;
     }
     void memoryStaysBoundedWhateverTheChunks()
     {

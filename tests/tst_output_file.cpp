@@ -7,6 +7,7 @@
 #include "support/work_dir.h"
 #include "transfer/output_file.h"
 
+#include <QAbstractEventDispatcher>
 #include <QtTest>
 #include <csignal>
 #include <cstring>
@@ -137,6 +138,29 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(BodyBytes::storageAlive(), before, int(MemoryBounds::kFileHandOverInterval.count() / 2));
         file.close();
         QCOMPARE(dir.read("out.bin"), QByteArray(16, 'b'));
+    }
+
+    // A wait for the writer ends once it has written, not with the next
+    // event that happens to come (the hand-over timer's, a second later).
+    void waitingForTheWriterEndsWhenItHasWritten()
+    {
+        WorkDir dir;
+        const QByteArray body = patternBytes(qsizetype(16) << 20);  // long enough to wait for
+        OutputFile file;
+        QElapsedTimer since;
+        since.start();
+        file.open("out.bin");
+        file.write(body);
+        int waits = 0;
+        file.waitUntilWritten([&waits] {
+            ++waits;
+            QAbstractEventDispatcher::instance()->processEvents(QEventLoop::WaitForMoreEvents);
+            return true;
+        });
+        QVERIFY2(since.elapsed() < MemoryBounds::kFileHandOverInterval.count() / 2,
+                 qPrintable(QStringLiteral("%1 ms, %2 waits").arg(since.elapsed()).arg(waits)));
+        file.close();
+        QVERIFY(dir.read("out.bin") == body);
     }
 
     void replacesAnOlderLongerFile()

@@ -90,7 +90,7 @@ struct CurlTransfer::State {
     TransferContract contract;
     std::optional<QString> failureAtCancel;  // what the answer to a Cancel reports
     ResponseHead head;
-    BodyBytes pending;  // taken from the buffer, not yet handed out
+    BodyBytes pending;  // taken from the buffer, not yet handed out; let go of at the end report
     QString responseInfo;
     std::vector<BodyWait *> waits;
 
@@ -266,7 +266,6 @@ void CurlTransfer::State::cancel()
     if (answer == TransferContract::Answer::None)
         return;
     failureAtCancel = current->job->failure();
-    pending = {};
     current->job->abort();
     wakeReaders();
     if (answer == TransferContract::Answer::Now)
@@ -280,6 +279,7 @@ void CurlTransfer::State::finish(Request request, const std::optional<QString> &
         [this, request, failure] {
             if (!contract.isCurrent(request))
                 return;
+            pending = {};  // what was not handed out goes back with the rest of the request
             if (failure)
                 responseInfo = *failure;
             Q_EMIT owner.StateChanged(failure ? icError : icDisconnected);
@@ -299,10 +299,8 @@ BodyBytes CurlTransfer::State::chunk(int maxBytes)
     for (;;) {
         // Waiting for the body runs other handlers: a Cancel or a newer
         // request there ends this read.
-        if (!contract.isCurrent(request) || !contract.bodyReadable()) {
-            pending = {};
+        if (!contract.isCurrent(request) || !contract.bodyReadable())
             throw Failure(TransferErrors::cancelled());
-        }
         if (!pending.isEmpty())
             return pending.takeFront(maxBytes);  // a chunk every kilobyte: no copy, no lock
         BodyBuffer::Taken taken = job->body.take(MemoryBounds::kStorageBlockBytes);  // all of one block
