@@ -362,6 +362,59 @@ private Q_SLOTS:
             QVERIFY2(line.size() <= CellDelegate::kToolTipLineLength, qPrintable(line));
     }
 
+    // A tool tip fits on the screen whatever the text: a very long one is
+    // shortened in its middle and says how long it is; markup shows as typed.
+    void toolTipsFitOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("shortened");
+        QTest::newRow("a 40,000-character URL") << "http://host/" + QString(39988, 'u') << true;
+        QTest::newRow("a URL that looks like markup")
+            << "http://host/<b>fett</b>/<a href='x'>link</a>/&amp;/" + QString(300, 'm') << false;
+        QTest::newRow("long markup") << "<i>" + QString("<b>x</b>&lt;").repeated(4000) << true;
+        QTest::newRow("a thousand short lines") << QStringLiteral("http://host/line\n").repeated(1000).trimmed() << true;
+    }
+    void toolTipsFitOnTheScreen()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, shortened);
+        Shown shown;
+        WindowFixture &f = shown.f;
+        f.handlers().AddDownload("http://h/a");
+        f.list->SetText(f.row(1), text);
+        QCoreApplication::processEvents();
+
+        const QString tip = toolTipOver(f.list, 0, ColURL);
+        QVERIFY(!tip.isEmpty());
+        QWidget *label = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->inherits("QTipLabel") && widget->isVisible())
+                label = widget;
+        QVERIFY(label);
+        const QRect screen = label->screen()->availableGeometry();
+        // The offscreen platform gives every window a frame that the tool
+        // tip leaves out when it places itself; desktops draw none for it.
+        const int frame = label->geometry().top() - label->frameGeometry().top();
+        QVERIFY2(screen.adjusted(-frame, -frame, frame, frame).contains(label->geometry()), qPrintable(QStringLiteral("%1x%2+%3+%4 on %5x%6+%7+%8")
+                                                                    .arg(label->width()).arg(label->height())
+                                                                    .arg(label->x()).arg(label->y())
+                                                                    .arg(screen.width()).arg(screen.height()).arg(screen.x()).arg(screen.y())));
+
+        const QString read = readToolTip(tip, shortened ? QStringLiteral("\n") : text);
+        if (!shortened) {
+            QCOMPARE(read, text);
+            return;
+        }
+        QVERIFY(read.size() < 3000);
+        const QStringList lines = read.split('\n');
+        QVERIFY(lines.size() <= CellDelegate::kToolTipMostLines);
+        QVERIFY2(read.contains(QStringLiteral("der ganze Text hat %1 Zeichen").arg(QLocale(QLocale::German).toString(text.size()))),
+                 qPrintable(read));
+        // Its beginning and its end, as typed.
+        QVERIFY(text.startsWith(lines.first()));
+        QVERIFY(text.endsWith(lines.last()));
+    }
+
     void currentRowStaysInSight_data()
     {
         QTest::addColumn<QString>("action");

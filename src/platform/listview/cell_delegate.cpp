@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QStringList>
 #include <QTextDocument>
 #include <QToolTip>
 #include <algorithm>
@@ -47,21 +49,36 @@ bool holdsLineBreak(const QString &text)
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) || text.contains(QChar::LineSeparator);
 }
 
-// Breaks a line longer than a tool tip line after its last blank within
-// the limit, or at the limit when it has none (a URL), never inside a
-// surrogate pair.
-void appendWrapped(QString &out, QStringView line)
+// Breaks a line longer than a tool tip line (in characters, or in pixels
+// of `metrics`) after its last blank within the limit, or at the limit when
+// it has none (a URL), never inside a surrogate pair.
+void appendWrapped(QString &out, QStringView line, const QFontMetrics &metrics, int widest)
 {
     constexpr int limit = CellDelegate::kToolTipLineLength;
-    while (line.size() > limit) {
-        qsizetype cut = line.first(limit).lastIndexOf(QLatin1Char(' ')) + 1;
-        if (cut <= 1)
-            cut = line.at(limit - 1).isHighSurrogate() ? limit - 1 : limit;
+    for (;;) {
+        qsizetype cut = 0;
+        qsizetype afterBlank = 0;
+        int width = 0;
+        while (cut < line.size() && cut < limit) {
+            const qsizetype step = line.at(cut).isHighSurrogate() && cut + 1 < line.size() ? 2 : 1;
+            width += step == 1 ? metrics.horizontalAdvance(line.at(cut))
+                               : metrics.horizontalAdvance(line.sliced(cut, 2).toString());
+            if (width > widest && cut > 0)
+                break;
+            if (line.at(cut) == QLatin1Char(' '))
+                afterBlank = cut + 1;
+            cut += step;
+        }
+        if (cut >= line.size()) {
+            out += line;
+            return;
+        }
+        if (afterBlank > 1)
+            cut = afterBlank;
         out += line.first(cut);
         out += QLatin1Char('\n');
         line = line.sliced(cut);
     }
-    out += line;
 }
 }
 
@@ -221,7 +238,7 @@ bool CellDelegate::textFits(const QStyleOptionViewItem &option, const QModelInde
     return cell.fontMetrics.horizontalAdvance(cell.text) <= textRect(cell).width();
 }
 
-QString CellDelegate::toolTipText(const QString &text)
+QString CellDelegate::toolTipText(const QString &text, const QFontMetrics &metrics, int widest)
 {
     QString wrapped;
     wrapped.reserve(text.size() + text.size() / kToolTipLineLength);
@@ -231,10 +248,19 @@ QString CellDelegate::toolTipText(const QString &text)
         if (!first)
             wrapped += QLatin1Char('\n');
         first = false;
-        appendWrapped(wrapped, line);
+        appendWrapped(wrapped, line, metrics, widest);
     }
-    // A tool tip that looks like markup is shown as markup: escape it.
-    return Qt::mightBeRichText(wrapped) ? Qt::convertFromPlainText(wrapped, Qt::WhiteSpacePre) : wrapped;
+    // A text too long for the screen keeps its beginning and its end.
+    QStringList shown = wrapped.split(QLatin1Char('\n'));
+    if (shown.size() > kToolTipMostLines) {
+        constexpr int kHead = (kToolTipMostLines - 1) * 2 / 3;
+        constexpr int kTail = kToolTipMostLines - 1 - kHead;
+        const QString middle = QStringLiteral("… (gekürzt; der ganze Text hat %1 Zeichen) …")
+                                   .arg(GermanFormat::count(text.size()));
+        shown = shown.mid(0, kHead) + QStringList{middle} + shown.mid(shown.size() - kTail);
+    }
+    // Shown as typed, never as markup, whatever it looks like.
+    return Qt::convertFromPlainText(shown.join(QLatin1Char('\n')), Qt::WhiteSpacePre);
 }
 
 bool CellDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
@@ -247,7 +273,7 @@ bool CellDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const Q
         if (const std::optional<QString> tip =
                 progressToolTip(index.siblingAtColumn(ColSize).data().toString(), index.data().toString(),
                                 index.siblingAtColumn(ColCPS).data().toString(), running)) {
-            QToolTip::showText(event->globalPos(), toolTipText(*tip), view->viewport(), option.rect);
+            showToolTip(event->globalPos(), *tip, view, option.rect);
             return true;
         }
     }
@@ -255,8 +281,16 @@ bool CellDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const Q
         QToolTip::hideText();
         return true;
     }
-    QToolTip::showText(event->globalPos(),
-                       toolTipText(cellInWords(index.column(), index.data(Qt::DisplayRole).toString())),
-                       view->viewport(), option.rect);
+    showToolTip(event->globalPos(), cellInWords(index.column(), index.data(Qt::DisplayRole).toString()), view,
+                option.rect);
     return true;
+}
+
+// Lines a quarter narrower than the screen, as the tool tip itself keeps
+// its plain texts, with room for what the per-character sum leaves out.
+void CellDelegate::showToolTip(const QPoint &at, const QString &text, QAbstractItemView *view, const QRect &cell)
+{
+    const QScreen *screen = view->screen();
+    const int widest = screen ? screen->availableGeometry().width() * 3 / 4 * 9 / 10 : 600;
+    QToolTip::showText(at, toolTipText(text, QFontMetrics(QToolTip::font()), widest), view->viewport(), cell);
 }

@@ -33,17 +33,22 @@ public:
                                                   bool running);
     // Whether the cell shows its whole text, without "…" or hidden lines.
     bool textFits(const QStyleOptionViewItem &option, const QModelIndex &index) const;
-    // The text as a tool tip shows it whole: markup shown as typed, and long
-    // lines broken so that the tip fits on the screen.
-    static QString toolTipText(const QString &text);
+    // The text as a tool tip shows it: as typed (as rich text that shows
+    // markup as such), long lines broken and a text of more lines than fit
+    // on a screen shortened in its middle, saying how long it is.
+    // Lines are at most `widest` pixels wide in `metrics`, the tool tip's font.
+    static QString toolTipText(const QString &text, const QFontMetrics &metrics, int widest);
 
-    // A tool tip line holds at most this many characters.
+    // A tool tip line holds at most this many characters ...
     static constexpr int kToolTipLineLength = 100;
+    // ... and a tool tip at most this many lines.
+    static constexpr int kToolTipMostLines = 20;
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
+    static void showToolTip(const QPoint &at, const QString &text, QAbstractItemView *view, const QRect &cell);
     void redrawBars(const QModelIndex &topLeft, const QModelIndex &bottomRight);
     void paintCheckBoxFrame(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     void paintProgress(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
