@@ -371,6 +371,7 @@ private Q_SLOTS:
         QTest::newRow("a 40,000-character URL") << "http://host/" + QString(39988, 'u') << true;
         QTest::newRow("a URL that looks like markup")
             << "http://host/<b>fett</b>/<a href='x'>link</a>/&amp;/" + QString(300, 'm') << false;
+        QTest::newRow("blanks kept") << "Fehler:  zwei  Blanks   und\tein Tab " + QString(200, 'w') << false;
         QTest::newRow("long markup") << "<i>" + QString("<b>x</b>&lt;").repeated(4000) << true;
         QTest::newRow("a thousand short lines") << QStringLiteral("http://host/line\n").repeated(1000).trimmed() << true;
     }

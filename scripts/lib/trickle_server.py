@@ -4,8 +4,9 @@ picture shows downloads in every state. It prints its port, then serves:
 
   /done/NAME     the whole body at once
   /broken/NAME   announces the body, sends part of it and closes
-  /slow/NAME     announces the body, sends part of it, then trickles the
-                 rest for minutes (a download in progress)
+  /slow/NAME     announces a larger body, sends part of it, then the rest
+                 at a steady few hundred kilobytes a second for minutes (a
+                 download in progress, with a rate and a time left to show)
 """
 import http.server
 import socketserver
@@ -14,9 +15,10 @@ import time
 
 BODY_SIZE = 4_000_000
 BROKEN_SHARE = 0.35
-SLOW_SHARE = 0.6
-TRICKLE_BYTES = 512
-TRICKLE_PAUSE = 1.0
+SLOW_BODY_SIZE = 400_000_000
+SLOW_SHARE = 0.4
+TRICKLE_BYTES = 80_000
+TRICKLE_PAUSE = 0.25
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -30,9 +32,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if kind not in ("done", "broken", "slow"):
             self.send_error(404)
             return
+        size = SLOW_BODY_SIZE if kind == "slow" else BODY_SIZE
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
-        self.send_header("Content-Length", str(BODY_SIZE))
+        self.send_header("Content-Length", str(size))
         self.send_header("Connection", "close")
         self.end_headers()
         try:
@@ -41,9 +44,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             elif kind == "broken":
                 self.send_bytes(int(BODY_SIZE * BROKEN_SHARE))
             else:
-                sent = int(BODY_SIZE * SLOW_SHARE)
+                sent = int(size * SLOW_SHARE)
                 self.send_bytes(sent)
-                while sent < BODY_SIZE:
+                while sent < size:
                     time.sleep(TRICKLE_PAUSE)
                     self.send_bytes(TRICKLE_BYTES)
                     sent += TRICKLE_BYTES

@@ -259,8 +259,9 @@ QString CellDelegate::toolTipText(const QString &text, const QFontMetrics &metri
                                    .arg(GermanFormat::count(text.size()));
         shown = shown.mid(0, kHead) + QStringList{middle} + shown.mid(shown.size() - kTail);
     }
-    // Shown as typed, never as markup, whatever it looks like.
-    return Qt::convertFromPlainText(shown.join(QLatin1Char('\n')), Qt::WhiteSpacePre);
+    // Shown as typed, never as markup, whatever it looks like: escaped, with
+    // its blanks and line breaks kept and no breaks of the tip's own.
+    return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(shown.join(QLatin1Char('\n')).toHtmlEscaped());
 }
 
 bool CellDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
