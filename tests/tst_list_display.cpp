@@ -335,6 +335,8 @@ private Q_SLOTS:
         QTest::newRow("markup is shown as typed") << int(ColName) << "<b>fett</b> und noch viel mehr Text dahinter" << true;
         QTest::newRow("unknown size fits") << int(ColSize) << "<unbekannt>" << false;
         QTest::newRow("long status with blanks") << int(ColStatus) << QString("Wort ").repeated(60).trimmed() << true;
+        QTest::newRow("long name of pairs of surrogates") << int(ColName) << QString("a") + QString::fromUtf8("😀").repeated(150)
+                                                         << true;
     }
     void toolTipShowsACutText()
     {

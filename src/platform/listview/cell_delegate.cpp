@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStringList>
-#include <QTextDocument>
 #include <QToolTip>
 #include <algorithm>
 
@@ -59,8 +58,10 @@ void appendWrapped(QString &out, QStringView line, const QFontMetrics &metrics, 
         qsizetype cut = 0;
         qsizetype afterBlank = 0;
         int width = 0;
-        while (cut < line.size() && cut < limit) {
+        while (cut < line.size()) {
             const qsizetype step = line.at(cut).isHighSurrogate() && cut + 1 < line.size() ? 2 : 1;
+            if (cut + step > limit)
+                break;
             width += step == 1 ? metrics.horizontalAdvance(line.at(cut))
                                : metrics.horizontalAdvance(line.sliced(cut, 2).toString());
             if (width > widest && cut > 0)
