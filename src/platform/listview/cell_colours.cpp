@@ -1,6 +1,7 @@
 #include "platform/listview/cell_colours.h"
 
 #include <cmath>
+#include <unordered_map>
 
 namespace CellColours {
 namespace {
@@ -36,6 +37,23 @@ QColor dim(const QColor &text, const QColor &background, const QColor &tinted)
         (readable(mix(text, background, mid)) ? lo : hi) = mid;
     }
     return mix(text, background, lo);
+}
+
+Text workedOutText(const QPalette &palette, bool selected, bool dimmed);
+BarColours workedOutBar(const QPalette &palette, Bar kind, bool selected, bool dimmed);
+
+// The colours worked out for one palette and one kind of cell, kept: every
+// painted cell asks, and the working out takes tens of microseconds.
+template <typename Colours, typename Make>
+Colours remembered(const QPalette &palette, unsigned kind, Make make)
+{
+    static std::unordered_map<quint64, Colours> known;
+    const quint64 key = (palette.cacheKey() << 8) | kind;
+    if (const auto found = known.find(key); found != known.end())
+        return found->second;
+    if (known.size() > 256)
+        known.clear();  // palettes that are gone
+    return known.emplace(key, make()).first->second;
 }
 }
 
@@ -74,6 +92,19 @@ QColor selection(const QPalette &palette)
 
 Text cellText(const QPalette &palette, bool selected, bool dimmed)
 {
+    return remembered<Text>(palette, unsigned(selected) | unsigned(dimmed) << 1,
+                            [&] { return workedOutText(palette, selected, dimmed); });
+}
+
+BarColours bar(const QPalette &palette, Bar kind, bool selected, bool dimmed)
+{
+    return remembered<BarColours>(palette, unsigned(selected) | unsigned(dimmed) << 1 | unsigned(kind) << 2,
+                                  [&] { return workedOutBar(palette, kind, selected, dimmed); });
+}
+
+namespace {
+Text workedOutText(const QPalette &palette, bool selected, bool dimmed)
+{
     if (selected)
         return {palette.color(QPalette::Active, QPalette::HighlightedText), selection(palette)};
     const QColor background = palette.color(QPalette::Active, QPalette::Base);
@@ -83,7 +114,7 @@ Text cellText(const QPalette &palette, bool selected, bool dimmed)
     return {dimmed ? dim(text, background, tinted) : readableOn(background, text), background};
 }
 
-BarColours bar(const QPalette &palette, Bar kind, bool selected, bool dimmed)
+BarColours workedOutBar(const QPalette &palette, Bar kind, bool selected, bool dimmed)
 {
     const QColor base = palette.color(QPalette::Active, QPalette::Base);
     const QColor text = palette.color(QPalette::Active, QPalette::Text);
@@ -122,6 +153,8 @@ BarColours bar(const QPalette &palette, Bar kind, bool selected, bool dimmed)
     else
         colours.textOnFill = readableOn(colours.fill, colours.textOnFill);
     return colours;
+}
+
 }
 
 QColor checkBoxFrame(const QPalette &palette, bool selected)
