@@ -268,6 +268,11 @@ private Q_SLOTS:
                    server_->addRawAnswer("http/1.1 404 Not Found\r\n" + page).toLatin1() + "\r\n" + lengthField(0) +
                    "\r\n",
                Ends::Refused, quotedStatusLine("http/1.1 404 Not Found"));
+        addRow("unasked switch to another protocol",
+               "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n" + ok + fields + b,
+               Ends::Refused, QStringLiteral("HTTP-Fehler 101: Wechsel zu einem anderen Protokoll, der nicht verlangt wurde"));
+        addRow("early hints first", "HTTP/1.1 103 Early Hints\r\nLink: </style.css>\r\n\r\n" + ok + fields + b,
+               Ends::Done, StatusText::Done, b, length);
         // Sound status lines, HTTP/2's as libcurl writes it among them.
         addRow("status line without a phrase", "HTTP/1.1 200\r\n" + fields + b, Ends::Done, StatusText::Done, b, length);
         addRow("HTTP/1.0 status line", "HTTP/1.0 200 OK\r\n" + fields + b, Ends::Done, StatusText::Done, b, length);

@@ -34,6 +34,7 @@ constexpr qsizetype kMaxHeaderFields = 1000;
 // The one redirect that libcurl does not follow although it may carry a
 // target: "not modified" answers a question that is never asked.
 constexpr long kNotModified = 304;
+constexpr long kSwitchingProtocols = 101;
 constexpr const char *kProtocols = "http,https";
 // A download begun over https goes on over https only: a redirect elsewhere
 // would hand the user bytes that anyone on the way could have changed.
@@ -354,9 +355,11 @@ bool Request::endOfHead()
     const long status = head_.status();
     curl_off_t length = -1;
     curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    interim_ = status >= 100 && status < 200;
+    // An interim response: the real one follows. A switch to another
+    // protocol is never asked for, and what follows it is no answer.
+    interim_ = status >= 100 && status < 200 && status != kSwitchingProtocols;
     if (interim_)
-        return true;  // an interim response; the real one follows
+        return true;
     if (status >= 300 && status < 400 && status != kNotModified) {
         // libcurl follows the first target; another reader may take the last.
         const std::vector<QByteArray> targets = head_.values("Location");

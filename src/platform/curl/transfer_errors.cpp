@@ -274,6 +274,7 @@ struct HttpStatus {
 };
 
 constexpr HttpStatus kHttpStatuses[] = {
+    {101, "Wechsel zu einem anderen Protokoll, der nicht verlangt wurde", "Switching Protocols"},
     {300, "Mehrere Dateien zur Auswahl", "Multiple Choices"},
     {301, "Weiterleitung ohne Zieladresse", "Moved Permanently"},
     {302, "Weiterleitung ohne Zieladresse", "Found"},
