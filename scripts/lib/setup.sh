@@ -9,10 +9,11 @@ TOBRIN_BUILD_DIR="${TOBRIN_ROOT}/build"
 
 # What building the program needs. The tests are built with the program,
 # and their HTTPS server needs libssl-dev; HTTPS downloads need
-# ca-certificates.
+# ca-certificates. The accessibility test switches accessibility on through
+# qtbase's private headers (qt6-base-private-dev), as Qt's own tests do.
 TOBRIN_BUILD_PACKAGES=(
   cmake g++ make ninja-build
-  qt6-base-dev
+  qt6-base-dev qt6-base-private-dev
   libcurl4-openssl-dev ca-certificates libssl-dev
 )
 

@@ -4,8 +4,10 @@
 #include "list/row_order.h"
 #include "platform/listview/list_view.h"
 #include "transfer/transfers.h"
+#include "window/accessible_window.h"
 #include "window/app_info.h"
 #include "window/column_layout.h"
+#include "window/download_announcer.h"
 #include "window/download_notifier.h"
 #include "window/geometry.h"
 #include "window/loaded_transfer.h"
@@ -45,9 +47,11 @@ Varkel::Varkel(std::unique_ptr<InternetTransfer> inet, std::unique_ptr<MessageSi
       transfers_(std::make_unique<Transfers>(*list_, *inet_, *messages_)),
       notifier_(std::make_unique<DownloadNotifier>(*transfers_, *list_, *this)),
       rowMenu_(std::make_unique<RowMenu>(*list_, *messages_)),
+      announcer_(std::make_unique<DownloadAnnouncer>(*list_, this)),
       layout_{Twips::kList.width, Twips::kList.height, Twips::kAdd.top, Twips::kAdd.height,
               Twips::kDel.top, Twips::kDel.height}
 {
+    WindowAccessibility::install();
     setObjectName(QStringLiteral("Varkel"));
     setWindowTitle(AppInfo::Caption);
     setWindowIcon(programIcon());
@@ -91,6 +95,9 @@ Varkel::Varkel(std::unique_ptr<InternetTransfer> inet, std::unique_ptr<MessageSi
     connect(list_, &ListView::ItemCheck, transfers_.get(), &Transfers::itemCheck);
     connect(list_, &ListView::PositionsChanged, transfers_.get(), &Transfers::positionsChanged);
     connect(inet_.get(), &InternetTransfer::StateChanged, transfers_.get(), &Transfers::stateChanged);
+    connect(transfers_.get(), &Transfers::bodyStarted, announcer_.get(), &DownloadAnnouncer::bodyStarted);
+    connect(transfers_.get(), &Transfers::bodyProgressed, announcer_.get(), &DownloadAnnouncer::bodyProgressed);
+    connect(transfers_.get(), &Transfers::transferEnded, announcer_.get(), &DownloadAnnouncer::transferEnded);
     transfers_->yield().setInterval(EventYield::kProgramInterval);
     if (auto *loaded = qobject_cast<LoadedTransfer *>(inet_.get()))
         QTimer::singleShot(LoadedTransfer::kPreloadDelay, loaded, &LoadedTransfer::preload);

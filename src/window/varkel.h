@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <memory>
 
+class DownloadAnnouncer;
 class DownloadNotifier;
 class ListHandlers;
 class ListView;
@@ -36,6 +37,7 @@ public:
     // Tells the desktop of downloads; main gives it the desktop to tell.
     DownloadNotifier &notifier() const { return *notifier_; }
     RowMenu &rowMenu() const { return *rowMenu_; }
+    DownloadAnnouncer &announcer() const { return *announcer_; }
     // The geometry the resize rule keeps, in twips.
     const ResizeLayout &layoutTwips() const { return layout_; }
 
@@ -57,5 +59,6 @@ private:
     std::unique_ptr<Transfers> transfers_;
     std::unique_ptr<DownloadNotifier> notifier_;
     std::unique_ptr<RowMenu> rowMenu_;
+    std::unique_ptr<DownloadAnnouncer> announcer_;
     ResizeLayout layout_;
 };

@@ -1,5 +1,6 @@
 #include "platform/listview/list_view.h"
 
+#include "platform/listview/accessible_list.h"
 #include "platform/listview/current_row_follower.h"
 #include "platform/listview/url_edit_delegate.h"
 
@@ -12,6 +13,7 @@
 
 ListView::ListView(QWidget *parent) : QTreeView(parent)
 {
+    ListAccessibility::install();
     new CurrentRowFollower(*this, &model_);  // a child of the view, before the view takes the model
     setModel(&model_);
     setItemDelegate(new UrlEditDelegate(this));

@@ -15,6 +15,7 @@ UrlEditDelegate::UrlEditDelegate(ListView *view) : CellDelegate(view), list_(vie
 QWidget *UrlEditDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
 {
     auto *line = new QLineEdit(parent);
+    line->setAccessibleName(QStringLiteral("URL"));
     line->setFrame(true);  // shows where the cell is being edited, as line edits elsewhere do
     // A line edit cuts its text at 32767 characters by default, without a word.
     line->setMaxLength(std::numeric_limits<int>::max());

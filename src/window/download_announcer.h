@@ -1,0 +1,61 @@
+#pragma once
+
+#include "base/row_id.h"
+
+#include <QAccessible>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class DownloadList;
+class QWidget;
+
+// Tells a screen reader how the running download goes, wherever the focus
+// is: screen readers speak a progress bar's value as it changes (now and
+// then), and a notification when it is shown; a cell that changes is only
+// spoken when the user goes to it.
+//
+// Two objects that only assistive technology sees, children of the window
+// there: a progress bar named after the running download's file, its value
+// the bytes received of the announced size (none when the size is unknown),
+// shown while a body arrives; and a notification with the last download's
+// end ("eins.bin: Fertig", or the error), shown anew at every end.
+class DownloadAnnouncer : public QObject {
+    Q_OBJECT
+public:
+    // `window` places the objects; `list` names the files.
+    DownloadAnnouncer(const DownloadList &list, QWidget *window);
+    ~DownloadAnnouncer() override;
+
+    // The objects, for the window's accessible interface.
+    QAccessibleInterface *progressBar() const;
+    QAccessibleInterface *notification() const;
+
+    // What they show now.
+    bool downloading() const { return downloading_; }
+    QString progressName() const { return progressName_; }
+    qint64 received() const { return received_; }
+    qint64 size() const { return size_; }
+    bool noticeShown() const { return noticeShown_; }
+    QString noticeText() const { return noticeText_; }
+    QWidget *window() const { return window_; }
+
+public Q_SLOTS:
+    void bodyStarted(RowId row, qint64 size);
+    void bodyProgressed(RowId row, qint64 received, qint64 size);
+    void transferEnded(RowId row, bool done, const QString &status);
+
+private:
+    QString fileName(RowId row) const;
+
+    const DownloadList &list_;
+    QPointer<QWidget> window_;
+    QAccessible::Id progressId_;
+    QAccessible::Id noticeId_;
+    bool downloading_ = false;
+    QString progressName_;
+    qint64 received_ = 0;
+    qint64 size_ = 0;
+    bool noticeShown_ = false;
+    QString noticeText_;
+};

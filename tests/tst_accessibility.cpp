@@ -1,0 +1,370 @@
+// The window as a screen reader sees it through Qt's accessibility
+// interface: what each cell of the list is and offers, the window and the
+// in-place editor, and what is told while downloads run and end.
+#include "support/patterns.h"
+#include "support/window_fixture.h"
+#include "support/work_dir.h"
+#include "window/download_announcer.h"
+
+#include <QAccessible>
+#include <QLineEdit>
+#include <QtTest>
+
+// Qt switches accessibility on only when a desktop bridge connects, which
+// does not happen offscreen; its own accessibility tests switch it on so.
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
+namespace {
+// An accessibility event as it was when it was sent.
+struct Told {
+    QAccessible::Event type;
+    QAccessible::Id object;  // 0 for none
+    QString name;
+    QVariant value;
+    QAccessible::State changed;
+    int child = -1;
+};
+
+std::vector<Told> &told()
+{
+    static std::vector<Told> events;
+    return events;
+}
+
+void record(QAccessibleEvent *event)
+{
+    QAccessibleInterface *object = event->accessibleInterface();
+    Told t{event->type(), object ? QAccessible::uniqueId(object) : 0,
+           object ? object->text(QAccessible::Name) : QString(), {}, {}, event->child()};
+    if (event->type() == QAccessible::ValueChanged)
+        t.value = static_cast<QAccessibleValueChangeEvent *>(event)->value();
+    if (event->type() == QAccessible::StateChanged)
+        t.changed = static_cast<QAccessibleStateChangeEvent *>(event)->changedStates();
+    told().push_back(t);
+}
+
+std::vector<Told> toldAbout(QAccessibleInterface *object, QAccessible::Event type)
+{
+    std::vector<Told> found;
+    const QAccessible::Id id = QAccessible::uniqueId(object);
+    for (const Told &t : told())
+        if (t.object == id && t.type == type)
+            found.push_back(t);
+    return found;
+}
+
+QAccessibleInterface *cellOf(ListView *list, int position, int column)
+{
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(list);
+    return table && table->tableInterface() ? table->tableInterface()->cellAt(position - 1, column) : nullptr;
+}
+
+// Answers a started transfer with a body of `size` bytes, its length announced.
+void answer(WindowFixture &f, qsizetype size, bool announced = true)
+{
+    f.inet->setBody(patternBytes(size));
+    f.inet->headers.clear();
+    if (announced)
+        f.inet->headers[QStringLiteral("Content-Length")] = QString::number(size);
+    f.inet->report(icResponseCompleted);
+}
+}
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QPlatformAccessibility *platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+        QVERIFY(platform);
+        platform->setActive(true);
+        QAccessible::installUpdateHandler(record);
+    }
+    void init() { told().clear(); }
+
+    void cellsAnswerAsTheirColumn_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<bool>("value");
+        QTest::addColumn<qint64>("maximum");
+        QTest::newRow("URL: the check box") << int(ColURL) << "5000" << false << qint64(0);
+        QTest::newRow("Name") << int(ColName) << "5000" << false << qint64(0);
+        QTest::newRow("Größe") << int(ColSize) << "5000" << false << qint64(0);
+        QTest::newRow("Status") << int(ColStatus) << "5000" << false << qint64(0);
+        QTest::newRow("Fortschritt, size known: a value") << int(ColProgress) << "5000" << true << qint64(5000);
+        QTest::newRow("Fortschritt, size unknown: an empty range")
+            << int(ColProgress) << "<unbekannt>" << true << qint64(0);
+        QTest::newRow("rate") << int(ColCPS) << "5000" << false << qint64(0);
+    }
+    void cellsAnswerAsTheirColumn()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, size);
+        QFETCH(bool, value);
+        QFETCH(qint64, maximum);
+        WindowFixture f;
+        f.handlers().AddDownload("http://host/eins.bin");
+        f.list->SetSubItem(f.row(1), ColSize, size);
+        f.list->SetSubItem(f.row(1), ColProgress, "1250");
+        f.list->SetChecked(f.row(1), true);
+
+        QAccessibleInterface *cell = cellOf(f.list, 1, column);
+        QVERIFY(cell && cell->isValid());
+        QCOMPARE(cell->role(), QAccessible::Cell);
+        QCOMPARE(cell->text(QAccessible::Name), f.cell(1, column));
+        QCOMPARE(cell->tableCellInterface()->columnIndex(), column);
+        QCOMPARE(cell->tableCellInterface()->rowIndex(), 0);
+        const QList<QAccessibleInterface *> headers = cell->tableCellInterface()->columnHeaderCells();
+        QCOMPARE(headers.size(), 1);
+        QCOMPARE(headers[0]->role(), QAccessible::ColumnHeader);
+        QCOMPARE(headers[0]->text(QAccessible::Name), f.list->model()->headerData(column, Qt::Horizontal).toString());
+
+        // Only the check box cell is checkable, and its one action is the
+        // toggle that screen readers look for.
+        const bool box = column == ColURL;
+        QCOMPARE(bool(cell->state().checkable), box);
+        QCOMPARE(bool(cell->state().checked), box);
+        QCOMPARE(cell->actionInterface() != nullptr, box);
+        if (box)
+            QCOMPARE(cell->actionInterface()->actionNames(), QStringList{"toggle"});
+
+        QCOMPARE(cell->valueInterface() != nullptr, value);
+        if (value) {
+            QCOMPARE(cell->valueInterface()->minimumValue().toLongLong(), 0);
+            QCOMPARE(cell->valueInterface()->maximumValue().toLongLong(), maximum);
+            QCOMPARE(cell->valueInterface()->currentValue().toLongLong(), maximum ? 1250 : 0);
+            QCOMPARE(cell->text(QAccessible::Name), QString("1250"));  // the text stays beside it
+        }
+    }
+
+    // The toggle goes the way of a click on the box: it starts the row's
+    // download, and once more cancels it.
+    void toggleStartsAndCancelsTheDownload()
+    {
+        WindowFixture f;
+        f.handlers().AddDownload("http://host/eins.bin");
+        QAccessibleInterface *box = cellOf(f.list, 1, ColURL);
+        QVERIFY(box);
+        box->actionInterface()->doAction("toggle");
+        QVERIFY(f.list->Checked(f.row(1)));
+        QCOMPARE(f.inet->requests.size(), size_t(1));
+        QVERIFY(box->state().checked);
+        box->actionInterface()->doAction("toggle");
+        QCOMPARE(f.inet->cancels, 1);
+        QTRY_VERIFY(!f.list->Checked(f.row(1)));
+        QVERIFY(!box->state().checked);
+        // Qt's selection toggle is not offered, nor done.
+        box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(f.inet->requests.size(), size_t(1));
+    }
+
+    // A cell is one object for as long as its row lives, wherever the row
+    // moves, so that a screen reader keeps what it has found.
+    void cellObjectFollowsItsRow()
+    {
+        WindowFixture f;
+        f.handlers().AddDownload("http://host/b.bin");
+        f.handlers().AddDownload("http://host/c.bin");
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(f.list);
+        QAccessibleInterface *status = cellOf(f.list, 1, ColStatus);
+        QCOMPARE(cellOf(f.list, 1, ColStatus), status);
+        f.handlers().AddDownload("http://host/a.bin");  // sorted by URL: first
+        QCOMPARE(status->tableCellInterface()->rowIndex(), 1);
+        QCOMPARE(table->indexOfChild(status), 2 * kColumnCount + ColStatus);
+        QCOMPARE(table->child(2 * kColumnCount + ColStatus), status);
+        QCOMPARE(status->parent(), table);
+
+        // A removed row's cells are gone with it.
+        const QAccessible::Id id = QAccessible::uniqueId(status);
+        f.list->SetSelected(f.row(2), true);
+        QVERIFY(status->state().selected);
+        f.handlers().delClicked();
+        QCOMPARE(f.list->Count(), 2);
+        QCOMPARE(QAccessible::accessibleInterface(id), nullptr);
+        QVERIFY(QAccessible::uniqueId(cellOf(f.list, 2, ColStatus)) != id);
+        QCOMPARE(table->childCount(), 3 * kColumnCount);  // the headers and two rows
+    }
+
+    // The window is an application window named by its title, and what the
+    // download announcer shows are its children.
+    void windowIsAnApplicationWindow()
+    {
+        WindowFixture f;
+        QAccessibleInterface *window = QAccessible::queryAccessibleInterface(f.window.get());
+        QVERIFY(window);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), QString("Download Varkel"));
+        QList<QAccessible::Role> roles;
+        for (int i = 0; i < window->childCount(); ++i) {
+            QAccessibleInterface *child = window->child(i);
+            QVERIFY(child);
+            QCOMPARE(child->parent(), window);
+            QCOMPARE(window->indexOfChild(child), i);
+            roles << child->role();
+        }
+        for (const QAccessible::Role role : {QAccessible::Table, QAccessible::Button, QAccessible::ProgressBar,
+                                             QAccessible::Notification})
+            QVERIFY2(roles.contains(role), qPrintable(QString::number(role)));
+    }
+
+    // The open editor is named and lies inside the list: up from it, and
+    // down again, every step agrees.
+    void editorHasItsNameAndPlace()
+    {
+        WindowFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        f.handlers().addClicked();
+        auto *editor = f.list->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor && editor->isVisible());
+        QAccessibleInterface *text = QAccessible::queryAccessibleInterface(editor);
+        QCOMPARE(text->role(), QAccessible::EditableText);
+        QCOMPARE(text->text(QAccessible::Name), QString("URL"));
+
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(f.list);
+        QAccessibleInterface *window = QAccessible::queryAccessibleInterface(f.window.get());
+        QAccessibleInterface *step = text;
+        while (step != table) {
+            QAccessibleInterface *up = step->parent();
+            QVERIFY(up);
+            QVERIFY2(up->indexOfChild(step) >= 0, qPrintable(up->text(QAccessible::Name)));
+            QCOMPARE(up->child(up->indexOfChild(step)), step);
+            step = up;
+        }
+        QCOMPARE(table->parent(), window);
+        editor->setFocus();
+        QTRY_COMPARE(table->focusChild(), text);
+    }
+
+    // A row's status and check box are told at once; the progress of a
+    // running download at most every interval, and its last value in the end.
+    void changedCellsAreTold()
+    {
+        WorkDir dir;
+        WindowFixture f;
+        f.handlers().AddDownload("http://host/eins.bin");
+        QAccessibleInterface *box = cellOf(f.list, 1, ColURL);
+        QAccessibleInterface *status = cellOf(f.list, 1, ColStatus);
+        QAccessibleInterface *progress = cellOf(f.list, 1, ColProgress);
+
+        f.click(1, true);
+        QVERIFY(QTest::qWaitFor([&] { return !toldAbout(box, QAccessible::StateChanged).empty(); }, 100));
+        QVERIFY(toldAbout(box, QAccessible::StateChanged).back().changed.checked);
+        f.inet->report(icConnecting);
+        QVERIFY(QTest::qWaitFor([&] { return !toldAbout(status, QAccessible::NameChanged).empty(); }, 100));
+        QCOMPARE(toldAbout(status, QAccessible::NameChanged).back().name, f.cell(1, ColStatus));
+
+        // About 0.8 s of chunks, each seen by the window.
+        const int chunks = 400;
+        f.inet->onChunkRequest = [](int) { QTest::qSleep(2); };
+        QElapsedTimer took;
+        took.start();
+        answer(f, chunks * 1024);
+        const double seconds = took.elapsed() / 1000.0;
+        QCOMPARE(f.cell(1, ColStatus), QString("Fertig"));
+        QTRY_COMPARE(toldAbout(progress, QAccessible::ValueChanged).back().value.toLongLong(), chunks * 1024);
+        const auto values = toldAbout(progress, QAccessible::ValueChanged);
+        const auto names = toldAbout(progress, QAccessible::NameChanged);
+        const qsizetype most = qsizetype(seconds / 0.25) + 2;
+        QVERIFY2(qsizetype(values.size()) <= most && qsizetype(names.size()) <= most,
+                 qPrintable(QString("%1 values, %2 names in %3 s").arg(values.size()).arg(names.size()).arg(seconds)));
+        QVERIFY(values.size() >= 2);  // also while it ran
+        QCOMPARE(names.back().name, QString::number(chunks * 1024));
+        QTRY_VERIFY(!toldAbout(box, QAccessible::StateChanged).empty()
+                    && !toldAbout(status, QAccessible::NameChanged).empty()
+                    && toldAbout(status, QAccessible::NameChanged).back().name == "Fertig");
+    }
+
+    // Wherever the focus is, the running download shows as a progress bar
+    // named after its file, and its end as a notification.
+    void downloadsAreAnnounced()
+    {
+        WorkDir dir;
+        WindowFixture f;
+        f.handlers().AddDownload("http://host/eins.bin");
+        f.handlers().AddDownload("http://host/zwei.bin");
+        QAccessibleInterface *bar = f.window->announcer().progressBar();
+        QAccessibleInterface *notice = f.window->announcer().notification();
+        QVERIFY(bar->state().invisible);
+        QVERIFY(notice->state().invisible);
+
+        qint64 seenValue = -1;
+        bool seenShown = false;
+        f.inet->onChunkRequest = [&](int n) {
+            QTest::qSleep(1);
+            if (n == 300) {
+                seenShown = !bar->state().invisible && bar->text(QAccessible::Name) == f.cell(1, ColName);
+                seenValue = bar->valueInterface() ? bar->valueInterface()->currentValue().toLongLong() : -1;
+            }
+        };
+        f.click(1, true);
+        answer(f, 600 * 1024);
+        QVERIFY(seenShown);
+        QVERIFY2(seenValue > 0 && seenValue < 300 * 1024, qPrintable(QString::number(seenValue)));
+        QCOMPARE(bar->valueInterface()->maximumValue().toLongLong(), 600 * 1024);
+        QVERIFY(!toldAbout(bar, QAccessible::ObjectShow).empty());
+        const auto values = toldAbout(bar, QAccessible::ValueChanged);
+        QVERIFY(values.size() >= 2);
+        QCOMPARE(values.back().value.toLongLong(), 600 * 1024);
+        QVERIFY(!toldAbout(bar, QAccessible::ObjectHide).empty());
+        QVERIFY(bar->state().invisible);
+        QVERIFY(!notice->state().invisible);
+        QCOMPARE(toldAbout(notice, QAccessible::ObjectShow).back().name, f.cell(1, ColName) + ": Fertig");
+
+        // A failure before any body: no bar, the error as the notice.
+        told().clear();
+        f.inet->onChunkRequest = nullptr;
+        f.click(2, true);
+        f.inet->report(icError);
+        QTRY_VERIFY(!f.list->Checked(f.row(2)));
+        QVERIFY(toldAbout(bar, QAccessible::ObjectShow).empty());
+        QCOMPARE(toldAbout(notice, QAccessible::ObjectHide).size(), size_t(1));
+        QCOMPARE(toldAbout(notice, QAccessible::ObjectShow).back().name,
+                 f.cell(2, ColName) + ": " + f.inet->responseInfo);
+        QCOMPARE(notice->text(QAccessible::Name), f.cell(2, ColName) + ": " + f.inet->responseInfo);
+
+        // Without a size, the bar has no share to speak of.
+        f.click(1, true);
+        seenValue = -1;
+        f.inet->onChunkRequest = [&](int) {
+            seenValue = std::max(seenValue, bar->valueInterface()->maximumValue().toLongLong());
+        };
+        answer(f, 4096, false);
+        QCOMPARE(seenValue, 0);
+        QCOMPARE(notice->text(QAccessible::Name), f.cell(1, ColName) + ": Fertig");
+    }
+
+    // When the list gets the focus back, the current cell is told as the
+    // focus, so that a screen reader reports its check box.
+    void focusBackOnTheListTellsTheCurrentCell()
+    {
+        WindowFixture f;
+        f.window->show();
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        f.handlers().AddDownload("http://host/eins.bin");
+        f.list->SetSelectedItem(f.row(1));
+        QTRY_VERIFY(f.list->currentIndex().isValid());
+        f.window->Add()->setFocus();
+        QTRY_VERIFY(f.window->Add()->hasFocus());
+        told().clear();
+        f.list->setFocus();
+        QAccessibleInterface *box = cellOf(f.list, 1, ColURL);
+        const auto lastFocus = [] {
+            for (auto t = told().rbegin(); t != told().rend(); ++t)
+                if (t->type == QAccessible::Focus)
+                    return t->object;
+            return QAccessible::Id(0);
+        };
+        // After the list's own report, which would leave the screen reader on it.
+        QTRY_COMPARE(lastFocus(), QAccessible::uniqueId(box));
+        QCOMPARE(toldAbout(box, QAccessible::Focus).back().child, kColumnCount + ColURL);
+        QCOMPARE(toldAbout(QAccessible::queryAccessibleInterface(f.list), QAccessible::Focus).size(), size_t(1));
+    }
+};
+
+QTEST_MAIN(AccessibilityTest)
+#include "tst_accessibility.moc"
