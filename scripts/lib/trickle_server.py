@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""A small HTTP server on 127.0.0.1 for scripts/screenshot, so that the
-picture shows downloads in every state. It prints its port, then serves:
+"""A small HTTP server on 127.0.0.1 for scripts/screenshot and
+scripts/orca-check, so that downloads end in every way. It prints its port,
+then serves:
 
   /done/NAME     the whole body at once
   /broken/NAME   announces the body, sends part of it and closes
   /slow/NAME     announces a larger body, sends part of it, then the rest
                  at a steady few hundred kilobytes a second for minutes (a
                  download in progress, with a rate and a time left to show)
+  /steady/NAME   sends the body evenly over STEADY_SECONDS
+  anything else  404
 """
 import http.server
 import socketserver
@@ -19,6 +22,8 @@ SLOW_BODY_SIZE = 400_000_000
 SLOW_SHARE = 0.4
 TRICKLE_BYTES = 80_000
 TRICKLE_PAUSE = 0.25
+STEADY_SECONDS = 24
+STEADY_STEPS = 96
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -29,7 +34,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         kind = self.path.strip("/").split("/", 1)[0]
-        if kind not in ("done", "broken", "slow"):
+        if kind not in ("done", "broken", "slow", "steady"):
             self.send_error(404)
             return
         size = SLOW_BODY_SIZE if kind == "slow" else BODY_SIZE
@@ -41,6 +46,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         try:
             if kind == "done":
                 self.send_bytes(BODY_SIZE)
+            elif kind == "steady":
+                for _ in range(STEADY_STEPS):
+                    self.send_bytes(BODY_SIZE // STEADY_STEPS)
+                    time.sleep(STEADY_SECONDS / STEADY_STEPS)
+                self.send_bytes(BODY_SIZE % STEADY_STEPS)
             elif kind == "broken":
                 self.send_bytes(int(BODY_SIZE * BROKEN_SHARE))
             else:
