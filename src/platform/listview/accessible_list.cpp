@@ -97,12 +97,13 @@ public:
     QAccessible::Role role() const override { return QAccessible::Cell; }
     void setText(QAccessible::Text, const QString &) override {}
 
+    // The cell in words, as the list shows it (a rate with its unit).
     QString text(QAccessible::Text t) const override
     {
         const int row = position();
         if (row < 0 || t != QAccessible::Name)
             return {};
-        return view_->rows().cell(row, column_);
+        return view_->rows().data(view_->rows().index(row, column_), Qt::AccessibleTextRole).toString();
     }
 
     QRect rect() const override
@@ -318,6 +319,9 @@ public:
         throttle_.setSingleShot(true);
         throttle_.setInterval(kValueInterval);
         QObject::connect(&throttle_, &QTimer::timeout, [this] { tellOften(); });
+        // Before the rows go, while their identities can still be read.
+        QObject::connect(&view->rows(), &QAbstractItemModel::rowsAboutToBeRemoved, &throttle_,
+                         [this](const QModelIndex &, int first, int last) { forgetRows(first, last); });
         new FocusTeller(view);  // a child of the view
     }
 
@@ -470,17 +474,8 @@ public:
     // technology listens.
     void modelChange(QAccessibleTableModelChangeEvent *event) override
     {
-        switch (event->modelChangeType()) {
-        case QAccessibleTableModelChangeEvent::ModelReset:
-        case QAccessibleTableModelChangeEvent::RowsRemoved:
-            forgetRemovedRows();
-            break;
-        case QAccessibleTableModelChangeEvent::DataChanged:
+        if (event->modelChangeType() == QAccessibleTableModelChangeEvent::DataChanged)
             cellsChanged(event->firstRow(), event->lastRow(), event->firstColumn(), event->lastColumn());
-            break;
-        default:
-            break;
-        }
     }
 
 private:
@@ -521,17 +516,23 @@ private:
         return true;
     }
 
-    void forgetRemovedRows()
+    // The cells of rows about to be removed go with them: looked up by the
+    // rows' identities, so that removing a row costs the same however many
+    // cells a screen reader has asked about.
+    void forgetRows(int first, int last)
     {
-        for (auto i = cells_.begin(); i != cells_.end();) {
-            if (auto *cell = static_cast<ListCell *>(QAccessible::accessibleInterface(i->second));
-                cell && cell->isValid()) {
-                ++i;
-                continue;
+        if (cells_.empty())
+            return;
+        for (int row = first; row <= last; ++row) {
+            const RowId id = view_->rows().idAt(row);
+            for (int column = 0; column < kColumnCount; ++column) {
+                const auto found = cells_.find(keyOf(id, column));
+                if (found == cells_.end())
+                    continue;
+                QAccessible::deleteAccessibleInterface(found->second);
+                pending_.erase(found->first);
+                cells_.erase(found);
             }
-            QAccessible::deleteAccessibleInterface(i->second);
-            pending_.erase(i->first);
-            i = cells_.erase(i);
         }
     }
 
