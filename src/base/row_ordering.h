@@ -2,7 +2,7 @@
 
 #include <QCollatorSortKey>
 #include <QString>
-#include <variant>
+#include <optional>
 
 // The place of one cell's text in the list's order, worked out once from the
 // text (and again when the text changes), so that the list control can order
@@ -17,28 +17,52 @@
 class CellOrderKey {
 public:
     CellOrderKey() = default;  // the empty text
-    static CellOrderKey plain(QString folded) { return CellOrderKey(Key(std::in_place_index<0>, std::move(folded))); }
-    static CellOrderKey collated(QCollatorSortKey key) { return CellOrderKey(Key(std::in_place_index<1>, std::move(key))); }
-    static CellOrderKey number(double value) { return CellOrderKey(Key(std::in_place_index<2>, value)); }
+    static CellOrderKey plain(QString folded)
+    {
+        CellOrderKey key(Kind::Plain);
+        key.text_ = std::move(folded);
+        return key;
+    }
+    static CellOrderKey collated(QCollatorSortKey collated)
+    {
+        CellOrderKey key(Kind::Collated);
+        key.collated_.emplace(std::move(collated));
+        return key;
+    }
+    static CellOrderKey number(double value)
+    {
+        CellOrderKey key(Kind::Number);
+        key.number_ = value;
+        return key;
+    }
 
     // Negative when a sorts before b, zero when they are equal.
     friend int compare(const CellOrderKey &a, const CellOrderKey &b)
     {
-        if (a.key_.index() != b.key_.index())
-            return a.key_.index() < b.key_.index() ? -1 : 1;
-        if (const auto *x = std::get_if<QString>(&a.key_))
-            return x->compare(std::get<QString>(b.key_), Qt::CaseSensitive);
-        if (const auto *x = std::get_if<QCollatorSortKey>(&a.key_))
-            return x->compare(std::get<QCollatorSortKey>(b.key_));
-        const double x = std::get<double>(a.key_), y = std::get<double>(b.key_);
-        return x < y ? -1 : (y < x ? 1 : 0);
+        if (a.kind_ != b.kind_)
+            return a.kind_ < b.kind_ ? -1 : 1;
+        switch (a.kind_) {
+        case Kind::Plain:
+            return a.text_.compare(b.text_, Qt::CaseSensitive);
+        case Kind::Collated:
+            return a.collated_->compare(*b.collated_);
+        case Kind::Number:
+            break;
+        }
+        return a.number_ < b.number_ ? -1 : (b.number_ < a.number_ ? 1 : 0);
     }
 
 private:
-    using Key = std::variant<QString, QCollatorSortKey, double>;
-    explicit CellOrderKey(Key key) : key_(std::move(key)) {}
+    // In the order in which the kinds sort among themselves. (A plain struct
+    // rather than a std::variant: GCC 12 takes a variant holding a QString
+    // for possibly uninitialised in sanitizer builds.)
+    enum class Kind : quint8 { Plain, Collated, Number };
+    explicit CellOrderKey(Kind kind) : kind_(kind) {}
 
-    Key key_;
+    Kind kind_ = Kind::Plain;
+    QString text_;
+    std::optional<QCollatorSortKey> collated_;
+    double number_ = 0;
 };
 
 // How the list's rules make the key of a cell's text in a column; the list
