@@ -152,6 +152,8 @@ private:
 
 }  // namespace bench
 
+#include <QGuiApplication>
+#include <QProcess>
 #include <QStringList>
 #include <QTextStream>
 #include <algorithm>
@@ -189,21 +191,139 @@ inline double timedStep(const std::function<void()> &step)
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
+// The user of the list benchmarks on the X display: bench/list_driver, a
+// program of its own that drags texts onto the window and clicks and types
+// through the X server. Each request is answered once done; the window's
+// event loop runs meanwhile, since the window takes part in a drag.
+class ListDriver {
+public:
+    ListDriver()
+    {
+        process_.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/list_driver"));
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start();
+        if (!process_.waitForStarted())
+            fail("list driver", process_.program() + QStringLiteral(" did not start"));
+    }
+    ~ListDriver()
+    {
+        process_.closeWriteChannel();
+        process_.waitForFinished();
+    }
+    // Drags `text` onto the top-level window at the root position of the
+    // widget's centre and drops it; true when the window took it.
+    bool drop(const QWidget &widget, const QString &text)
+    {
+        const QPoint at = widget.mapToGlobal(widget.rect().center());
+        return ask(QStringLiteral("drop %1 %2 %3 %4").arg(widget.window()->winId()).arg(at.x()).arg(at.y()).arg(text))
+            == "dropped 1";
+    }
+    void click(const QWidget &widget)
+    {
+        const QPoint at = widget.mapToGlobal(widget.rect().center());
+        ask(QStringLiteral("click %1 %2").arg(at.x()).arg(at.y()));
+    }
+    // The keys of `text`, then Return.
+    void type(const QString &text) { ask(QStringLiteral("type ") + text); }
+
+private:
+    QByteArray ask(const QString &request)
+    {
+        process_.write(request.toUtf8() + '\n');
+        while (!process_.canReadLine()) {
+            if (process_.state() != QProcess::Running)
+                fail("list driver", QStringLiteral("ended during: ") + request);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        return process_.readLine().trimmed();
+    }
+
+    QProcess process_;
+};
+
+// Whether the window is on an X display, where the list driver can act.
+inline bool onX()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// Runs the event loop until `done` holds, then until the window has caught
+// up. It waits for events rather than spinning, so that the window thread's
+// CPU time is what the window did.
+template <typename Done>
+void settleUntil(Done done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    QTimer wake;  // looks again now and then, should no event come
+    wake.start(100);
+    while (!done()) {
+        if (waited.elapsed() > 30000)
+            fail("list bench", QStringLiteral("the window did not get there within 30 s"));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    settle();
+}
+
+// The window thread's CPU seconds and the wall-clock seconds of a run of
+// adds, per row.
+struct PerRow {
+    double cpu = -1, wall = -1;
+};
+
+inline PerRow perRow(int rows, const std::function<void()> &adds)
+{
+    const double cpuBefore = cpuSeconds(RUSAGE_THREAD);
+    QElapsedTimer clock;
+    clock.start();
+    adds();
+    settle();
+    return {(cpuSeconds(RUSAGE_THREAD) - cpuBefore) / rows, double(clock.nsecsElapsed()) / 1e9 / rows};
+}
+
 // What a list program measured, printed as the one line scripts/bench reads:
-//   result program=… rows=… add_s=… sort_progress_s=… sort_url_s=…
+//   result program=… rows=… add_s=… drop_row_cpu_s=… drop_row_s=…
+//          neu_row_cpu_s=… neu_row_s=… sort_progress_s=… sort_url_s=…
 //          remove_s=… bytes_per_row=… left=… bridge=…
+// The drop_ and neu_ figures are per row added on top of the rows, in CPU
+// seconds of the window thread and in wall-clock seconds (-1 off X); the
+// sorts and the removal act on all rows, those included.
 struct ListFigures {
     int rows = 0;
-    double add = 0, sortProgress = 0, sortUrl = 0, remove = 0;
+    double add = 0;
+    PerRow drop, neu;
+    double sortProgress = 0, sortUrl = 0, remove = 0;
     qint64 rssGrowthKib = 0;  // while the rows were added
     int left = 0;             // rows still there after the removal
 };
+
+// Rows added by drops, and by the Add button and typing, on top of the list.
+constexpr int kDroppedRows = 200;
+constexpr int kTypedRows = 20;
+
+// The URLs of the rows added on top of a list of `rows`: each new, and each
+// placed somewhere among listUrls(rows) in the list's order.
+inline QStringList addedUrls(int count, int rows)
+{
+    QStringList urls;
+    urls.reserve(count);
+    std::mt19937 random(20261219);
+    for (int i = 0; i < count; ++i)
+        urls << QStringLiteral("http://127.0.0.1/files/download-%1-%2.bin")
+                    .arg(int(random() % unsigned(std::max(rows, 1))), 5, 10, QLatin1Char('0'))
+                    .arg(i);
+    return urls;
+}
 
 inline void printListResult(const char *program, const ListFigures &figures)
 {
     QTextStream out(stdout);
     out << "result program=" << program << " rows=" << figures.rows
         << " add_s=" << QString::number(figures.add, 'f', 6)
+        << " drop_row_cpu_s=" << QString::number(figures.drop.cpu, 'f', 6)
+        << " drop_row_s=" << QString::number(figures.drop.wall, 'f', 6)
+        << " neu_row_cpu_s=" << QString::number(figures.neu.cpu, 'f', 6)
+        << " neu_row_s=" << QString::number(figures.neu.wall, 'f', 6)
         << " sort_progress_s=" << QString::number(figures.sortProgress, 'f', 6)
         << " sort_url_s=" << QString::number(figures.sortUrl, 'f', 6)
         << " remove_s=" << QString::number(figures.remove, 'f', 6)

@@ -1,8 +1,13 @@
 // A long list in the program's own window, as a user works with it: rows
-// added one by one (each made current, as AddDownload does), re-sorted by a
-// click on the Progress header and on the URL header, then all selected and
-// removed with the `Del` button's handler. Each step is timed up to the
-// moment the window has caught up (events processed, repainted).
+// added one by one (each made current, as AddDownload does, and all in one
+// turn of the event loop, as a drop of many links adds them), then more on
+// top as a user adds them on the X display (bench/list_driver): texts
+// dragged from another program and dropped onto the list, one drop at a
+// time, and rows added with a click on "Neu", the URL typed into the editor
+// and Enter. Then all rows are re-sorted by a click on the Progress header
+// and on the URL header, and all selected and removed with the `Del`
+// button's handler. Each step is timed up to the moment the window has
+// caught up (events processed, repainted).
 //
 // Prints one line for scripts/bench, the same as bench/plain_list prints
 // (bench::printListResult).
@@ -13,6 +18,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
 
 int main(int argc, char *argv[])
 {
@@ -35,6 +42,32 @@ int main(int argc, char *argv[])
     });
     const qint64 rssAfter = bench::statusKib("VmRSS");
 
+    bench::PerRow dropped, typed;
+    if (bench::onX()) {
+        bench::ListDriver driver;
+        const QStringList more = bench::addedUrls(bench::kDroppedRows + bench::kTypedRows, rows);
+        dropped = bench::perRow(bench::kDroppedRows, [&] {
+            for (int i = 0; i < bench::kDroppedRows; ++i) {
+                const int before = list.Count();
+                if (!driver.drop(*list.viewport(), more[i]))
+                    bench::fail("list_bench", QStringLiteral("the list refused a drop"));
+                bench::settleUntil([&] { return list.Count() > before; });
+            }
+        });
+        QPushButton &add = *window.findChild<QPushButton *>(QStringLiteral("Add"));
+        typed = bench::perRow(bench::kTypedRows, [&] {
+            for (int i = bench::kDroppedRows; i < more.size(); ++i) {
+                driver.click(add);
+                driver.type(more[i]);
+                bench::settleUntil([&] {
+                    const std::optional<RowId> current = list.SelectedItem();
+                    return current && list.Text(*current) == more[i]
+                        && !qobject_cast<QLineEdit *>(QApplication::focusWidget());
+                });
+            }
+        });
+    }
+
     // Progress as after downloads, so that the sort has work to do.
     for (int position = 1; position <= list.Count(); ++position)
         list.SetSubItem(list.Item(position), ColProgress, bench::listProgress(position));
@@ -47,6 +80,7 @@ int main(int argc, char *argv[])
         handlers.delClicked();
     });
 
-    bench::printListResult("tobrin", {rows, add, sortProgress, sortUrl, remove, rssAfter - rssBefore, list.Count()});
+    bench::printListResult("tobrin", {rows, add, dropped, typed, sortProgress, sortUrl, remove, rssAfter - rssBefore,
+                                      list.Count()});
     return 0;
 }

@@ -4,17 +4,41 @@
 //
 // Without options it only shows its window (for start-up times). With
 // --rows N it does what bench/list_bench does to the program's own list,
-// with the QTreeWidget's own means, and prints the same result line.
+// with the QTreeWidget's own means, and prints the same result line. Like
+// the program, it takes a dropped text as a new row and adds an empty row
+// for its URL to be typed in place when "Neu" is clicked; a new row becomes
+// the current one.
 #include "bench_support.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <functional>
 
 namespace {
 constexpr int kColumns = 7;
+
+// A QTreeWidget that takes dropped text.
+class DropTree : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+    std::function<void(const QString &)> dropped;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override { event->acceptProposedAction(); }
+    void dragMoveEvent(QDragMoveEvent *event) override { event->acceptProposedAction(); }
+    void dropEvent(QDropEvent *event) override
+    {
+        event->acceptProposedAction();
+        if (dropped)
+            dropped(event->mimeData()->text());
+    }
+};
 
 class PlainWindow : public QWidget {
 public:
@@ -23,7 +47,7 @@ public:
         setWindowTitle(QStringLiteral("Plain list"));
         auto *label = new QLabel(QStringLiteral("www.example.org"), this);
         label->setGeometry(8, 8, 300, 20);
-        tree = new QTreeWidget(this);
+        tree = new DropTree(this);
         tree->setGeometry(8, 32, 620, 300);
         tree->setColumnCount(kColumns);
         tree->setHeaderLabels({QStringLiteral("URL"), QStringLiteral("Datei"), QStringLiteral("Größe"),
@@ -35,23 +59,36 @@ public:
         tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
         tree->setSortingEnabled(true);
         tree->sortByColumn(0, Qt::AscendingOrder);
-        auto *add = new QPushButton(QStringLiteral("Neu"), this);
+        tree->setAcceptDrops(true);
+        tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        tree->dropped = [this](const QString &text) { makeCurrent(addRow(text)); };
+        add = new QPushButton(QStringLiteral("Neu"), this);
         add->setGeometry(8, 340, 80, 26);
+        connect(add, &QPushButton::clicked, this, [this] {
+            QTreeWidgetItem *item = addRow(QString());
+            makeCurrent(item);
+            tree->editItem(item, 0);
+        });
         auto *del = new QPushButton(QStringLiteral("Löschen"), this);
         del->setGeometry(96, 340, 80, 26);
         resize(636, 374);
     }
 
-    void addRow(const QString &url)
+    QTreeWidgetItem *addRow(const QString &url)
     {
         auto *item = new QTreeWidgetItem({url, QStringLiteral("file.bin"), QStringLiteral("?"),
                                           QStringLiteral("Wartet"), QStringLiteral("0"), QStringLiteral("0"),
                                           QString()});
         item->setCheckState(0, Qt::Unchecked);
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
         tree->addTopLevelItem(item);
+        return item;
     }
 
-    QTreeWidget *tree;
+    void makeCurrent(QTreeWidgetItem *item) { tree->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate); }
+
+    DropTree *tree;
+    QPushButton *add;
 };
 }
 
@@ -79,6 +116,31 @@ int main(int argc, char *argv[])
     });
     const qint64 rssAfter = bench::statusKib("VmRSS");
 
+    bench::PerRow dropped, typed;
+    if (bench::onX()) {
+        bench::ListDriver driver;
+        const QStringList more = bench::addedUrls(bench::kDroppedRows + bench::kTypedRows, rows);
+        dropped = bench::perRow(bench::kDroppedRows, [&] {
+            for (int i = 0; i < bench::kDroppedRows; ++i) {
+                const int before = tree.topLevelItemCount();
+                if (!driver.drop(*tree.viewport(), more[i]))
+                    bench::fail("plain_list", QStringLiteral("the list refused a drop"));
+                bench::settleUntil([&] { return tree.topLevelItemCount() > before; });
+            }
+        });
+        typed = bench::perRow(bench::kTypedRows, [&] {
+            for (int i = bench::kDroppedRows; i < more.size(); ++i) {
+                driver.click(*window.add);
+                driver.type(more[i]);
+                bench::settleUntil([&] {
+                    const QTreeWidgetItem *current = tree.currentItem();
+                    return current && current->text(0) == more[i]
+                        && !qobject_cast<QLineEdit *>(QApplication::focusWidget());
+                });
+            }
+        });
+    }
+
     // The same Progress values; the plain program sorts them as texts.
     for (int i = 0; i < tree.topLevelItemCount(); ++i)
         tree.topLevelItem(i)->setText(4, bench::listProgress(i + 1));
@@ -91,7 +153,7 @@ int main(int argc, char *argv[])
         qDeleteAll(tree.selectedItems());
     });
 
-    bench::printListResult("plain", {rows, add, sortProgress, sortUrl, remove, rssAfter - rssBefore,
+    bench::printListResult("plain", {rows, add, dropped, typed, sortProgress, sortUrl, remove, rssAfter - rssBefore,
                                      tree.topLevelItemCount()});
     return 0;
 }
