@@ -51,9 +51,13 @@ DropData::DropData(const QMimeData &mime)
     // QMimeData::hasText() and text() also answer with the links when there
     // is no text of its own; only a text the source offered counts here.
     const bool ownText = mime.hasFormat(kPlainText) || mime.hasFormat(kPlainTextUtf8);
-    if (ownText && !mime.text().isEmpty()) {
-        text_ = mime.text();
-        return;
+    // Asked once: on X each question fetches the data from the source anew.
+    if (ownText) {
+        QString text = mime.text();
+        if (!text.isEmpty()) {
+            text_ = std::move(text);
+            return;
+        }
     }
     // The window system may offer a text/uri-list made of a text/x-moz-url,
     // titles and all: the latter is read where there is one.

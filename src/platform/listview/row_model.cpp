@@ -82,7 +82,10 @@ Qt::ItemFlags RowModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    // Without ItemNeverHasChildren the tree view looks every row up among
+    // its expanded ones (through a persistent index) each time it lays the
+    // rows out, which it does for every row added or moved.
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     if (index.column() == ColURL)
         flags |= Qt::ItemIsUserCheckable | Qt::ItemIsEditable;
     return flags;

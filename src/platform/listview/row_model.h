@@ -33,6 +33,16 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
+    // The view lays out every row again whenever a row is inserted or moves;
+    // these answer it without a detour (the rows of this list never have
+    // children, which Qt::ItemNeverHasChildren in flags() also tells).
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override
+    {
+        if (parent.isValid() || row < 0 || row >= int(rows_.size()) || column < 0 || column >= kColumnCount)
+            return {};
+        return createIndex(row, column);
+    }
+    bool hasChildren(const QModelIndex &parent = {}) const override { return !parent.isValid() && !rows_.empty(); }
     QVariant data(const QModelIndex &index, int role) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
