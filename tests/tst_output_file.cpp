@@ -8,19 +8,36 @@
 #include "transfer/output_file.h"
 
 #include <QAbstractEventDispatcher>
+#include <QProcess>
 #include <QtTest>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <cstdio>
 #include <vector>
 
 namespace {
+// For the child process, which has no test to fail.
+void writeFileAt(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+QByteArray readFileAt(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -46,6 +63,42 @@ bool takesNewFiles(const QString &folder)
     ::close(fd);
     ::unlink(probe.constData());
     return true;
+}
+
+constexpr const char *kWithoutProcChild = "TOBRIN_OUTPUT_FILE_WITHOUT_PROC_CHILD";
+
+// In a child process that sees no /proc: a replacement cannot be linked
+// from a file without a name, and takes a hidden name; a working folder
+// removed and made again is found by the path it had. Prints what it saw.
+int runWithoutProc(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const auto step = [](const char *what, bool ok) { std::printf("%s %s\n", what, ok ? "ok" : "failed"); };
+    step("no /proc", ::access("/proc/self/fd", F_OK) != 0);
+    const QString folder = QDir::currentPath();
+    try {
+        writeFileAt("x", "old");
+        OutputFile file;
+        file.open("x");
+        file.write("new");
+        QTest::qWait(MemoryBounds::kFileHandOverInterval.count() + 200);
+        const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        step("hidden name", files.size() == 2 && files.contains("x"));
+        file.close();
+        step("replaced", QDir(folder).entryList(QDir::Files | QDir::Hidden) == QStringList{"x"} &&
+                             readFileAt("x") == "new");
+
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        file.open("y");
+        file.write("made again");
+        file.close();
+        step("made again", readFileAt(folder + "/y") == "made again");
+    } catch (const Failure &failure) {
+        std::printf("failure %s\n", qPrintable(failure.description()));
+    }
+    std::fflush(stdout);
+    return 0;
 }
 
 // Which way a replacement takes while the object lives: into a file without
@@ -486,6 +539,68 @@ private Q_SLOTS:
         QCOMPARE(dir.read("x"), QByteArray("new"));
     }
 
+    // A medium that may not be written says so, and that an existing file
+    // was left as it was.
+    void readOnlyMedium_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new file") << false;
+        QTest::newRow("existing file") << true;
+    }
+    void readOnlyMedium()
+    {
+        QFETCH(bool, existing);
+        WorkDir dir;
+        const QByteArray path = QFile::encodeName(dir.path());
+        if (::mount("tmpfs", path.constData(), "tmpfs", 0, "size=65536") != 0)
+            QSKIP("mounting a file system needs root");
+        const auto unmount = qScopeGuard([&] { ::umount2(path.constData(), MNT_DETACH); });
+        QVERIFY(QDir::setCurrent(dir.path()));  // into the new file system
+        if (existing)
+            writeFile(dir.path() + "/x", "old");
+        QCOMPARE(::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        OutputFile file;
+        QCOMPARE(failureOf([&] { file.open("x"); }),
+                 existing ? QString("Der Datenträger ist schreibgeschützt: „x“ kann nicht ersetzt werden, die "
+                                    "vorhandene Datei bleibt, wie sie war")
+                          : QString("Der Datenträger ist schreibgeschützt: „x“ kann nicht angelegt werden"));
+        QVERIFY(!file.isOpen());
+        QCOMPARE(dir.files(), existing ? QStringList{"x"} : QStringList());
+        if (existing)
+            QCOMPARE(dir.read("x"), QByteArray("old"));
+    }
+
+    // Without /proc (a container, a chroot) a file without a name cannot be
+    // given one; the replacement takes a hidden name instead, and a removed
+    // working folder made again is found by its path all the same.
+    void withoutProc()
+    {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        QSKIP("the sanitizers need /proc in the child");
+#endif
+        QTemporaryDir folder;
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kWithoutProcChild), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.setWorkingDirectory(folder.path());
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.setChildProcessModifier([] {
+            // A mount namespace of its own without /proc; only calls that
+            // are safe between fork and exec.
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::umount2("/proc", MNT_DETACH) != 0)
+                ::_exit(77);
+        });
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(20000));
+        if (child.exitCode() == 77)
+            QSKIP("a mount namespace of its own needs root");
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).trimmed().split('\n'),
+                 QStringList({"no /proc ok", "hidden name ok", "replaced ok", "made again ok"}));
+    }
+
     // The working folder removed: a download into it is not done, and says
     // that the folder is gone. Once a folder is made again under its path,
     // downloads go there; until then each says that the folder is gone.
@@ -775,5 +890,13 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(OutputFileTest)
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet(kWithoutProcChild))
+        return runWithoutProc(argc, argv);
+    QCoreApplication app(argc, argv);
+    OutputFileTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_output_file.moc"

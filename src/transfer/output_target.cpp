@@ -163,6 +163,8 @@ std::optional<struct stat> OutputTarget::writableRegularFile() const
             throw notAFile(name_, S_IFLNK);
         case ENXIO:  // a pipe without a reader came in its place
             throw notAFile(name_, S_IFIFO);
+        case EROFS:
+            throw folderRefused(EROFS, true);
         default:
             throw fileFailure(name_, errno);
         }
@@ -334,7 +336,13 @@ Failure OutputTarget::folderRefused(int error, bool replacing) const
     if (folder_.isRemoved())
         return Failure(folder_.named() +
                        QStringLiteral(" wurde während des Herunterladens entfernt, „%1“ ist nicht gespeichert").arg(name_));
-    if (error == EACCES)
+    if (error == EROFS)
+        return Failure(replacing ? QStringLiteral("Der Datenträger ist schreibgeschützt: „%1“ kann nicht ersetzt werden, "
+                                                  "die vorhandene Datei bleibt, wie sie war")
+                                       .arg(name_)
+                                 : QStringLiteral("Der Datenträger ist schreibgeschützt: „%1“ kann nicht angelegt werden")
+                                       .arg(name_));
+    if (error == EACCES || error == EPERM)
         return Failure(folder_.named() +
                        (replacing ? QStringLiteral(" ist schreibgeschützt: „%1“ kann darin nicht ersetzt werden, die "
                                                    "vorhandene Datei bleibt, wie sie war")
