@@ -1,5 +1,7 @@
 #include "transfer/output_target.h"
 
+#include <functional>
+
 #include "transfer/file_failure.h"
 
 #include <QFile>
@@ -205,24 +207,34 @@ bool OutputTarget::openUnnamed()
     return true;
 }
 
-void OutputTarget::openHidden()
+// Makes a fresh hidden name for the file with `make`, which creates it
+// exclusively (false and errno when it could not); a name taken already is
+// tried again with another, a name too long once with a shorter one.
+QByteArray OutputTarget::claimHiddenName(const std::function<bool(const QByteArray &)> &make)
 {
     bool shortened = false;
     for (int attempt = 0; attempt < kMaxNameTries; ++attempt) {
         const QByteArray hidden = hiddenName(name_, shortened);
-        const int fd = ::openat(folder_.fd.get(), hidden.constData(), kOpenFlags | O_CREAT | O_EXCL, 0600);
-        if (fd >= 0) {
-            file_.reset(fd);
-            kind_ = Kind::Hidden;
-            hidden_ = hidden;
-            return;
-        }
+        if (make(hidden))
+            return hidden;
         if (errno == ENAMETOOLONG && !shortened)
             shortened = true;
         else if (errno != EEXIST)
             throw folderRefused(errno, true);
     }
     throw fileFailure(name_, EEXIST);
+}
+
+void OutputTarget::openHidden()
+{
+    hidden_ = claimHiddenName([this](const QByteArray &hidden) {
+        const int fd = ::openat(folder_.fd.get(), hidden.constData(), kOpenFlags | O_CREAT | O_EXCL, 0600);
+        if (fd < 0)
+            return false;
+        file_.reset(fd);
+        return true;
+    });
+    kind_ = Kind::Hidden;
 }
 
 OutputTarget::~OutputTarget()
@@ -256,19 +268,9 @@ void OutputTarget::putInPlace()
 void OutputTarget::linkUnnamed()
 {
     const QByteArray linkPath = openFilePath(file_.get());
-    bool shortened = false;
-    for (int attempt = 0; attempt < kMaxNameTries; ++attempt) {
-        const QByteArray fresh = hiddenName(name_, shortened);
-        if (::linkat(AT_FDCWD, linkPath.constData(), folder_.fd.get(), fresh.constData(), AT_SYMLINK_FOLLOW) == 0) {
-            hidden_ = fresh;
-            return;
-        }
-        if (errno == ENAMETOOLONG && !shortened)
-            shortened = true;
-        else if (errno != EEXIST)
-            throw folderRefused(errno, true);
-    }
-    throw fileFailure(name_, EEXIST);
+    hidden_ = claimHiddenName([&](const QByteArray &fresh) {
+        return ::linkat(AT_FDCWD, linkPath.constData(), folder_.fd.get(), fresh.constData(), AT_SYMLINK_FOLLOW) == 0;
+    });
 }
 
 void OutputTarget::renameOverOld()

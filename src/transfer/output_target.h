@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "base/failure.h"
 #include "base/unique_fd.h"
 #include "transfer/working_folder.h"
@@ -53,6 +55,7 @@ private:
     void openReplacement(const struct stat &existing);
     bool openUnnamed();
     void openHidden();
+    QByteArray claimHiddenName(const std::function<bool(const QByteArray &)> &make);
     void linkUnnamed();
     void renameOverOld();
     bool removeHidden() noexcept;
