@@ -294,6 +294,28 @@ private Q_SLOTS:
         QCOMPARE(f.cell(1, ColProgress), final);
     }
 
+    // The receive loop writes each new Progress text into the storage of one
+    // it wrote before; a text that someone still holds (a view painting, a
+    // screen reader's question) keeps what it said.
+    void progressTextsHeldElsewhereStayAsTheyWere()
+    {
+        WorkDir dir;
+        LogicFixture f;
+        f.handlers.AddDownload("http://host/d/file.bin");
+        f.inet.setBody(patternBytes(8 * 1024));
+        std::vector<QString> held, asRead;
+        f.inet.onChunkRequest = [&](int) {
+            held.push_back(f.cell(1, ColProgress));
+            asRead.emplace_back(held.back().constData(), held.back().size());  // a copy of its own
+        };
+        f.click(1, true);
+        f.inet.report(icResponseCompleted);
+        QCOMPARE(f.cell(1, ColProgress), QString("8192"));
+        QCOMPARE(held.size(), size_t(9));
+        QCOMPARE(held, asRead);
+        QCOMPARE(asRead[4], QString("4096"));
+    }
+
     // Those who tell the user of a download beyond its row (the desktop, a
     // screen reader) hear when its body begins, how far it is, and how it
     // ended, with the row's own final text.

@@ -5,6 +5,7 @@
 #include "base/foreign_text.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -25,8 +26,10 @@ namespace {
 // digits), and so does the remembered number, so that both read alike.
 constexpr qint64 kPlainLimit = 999'999'999'999'999'999;
 
-// A whole number of at most 19 digits, without the locale machinery.
-QString decimalText(qint64 value)
+// Writes a whole number of at most 19 digits into `text`, without the
+// locale machinery; `text` keeps its storage when it is its own and large
+// enough.
+void writeDecimal(QString &text, qint64 value)
 {
     char16_t digits[20];
     qsizetype first = std::size(digits);
@@ -35,7 +38,16 @@ QString decimalText(qint64 value)
         digits[--first] = char16_t(u'0' + rest % 10);
         rest /= 10;
     } while (rest != 0);
-    return QString(reinterpret_cast<const QChar *>(digits + first), qsizetype(std::size(digits)) - first);
+    const qsizetype length = qsizetype(std::size(digits)) - first;
+    text.resize(length);
+    std::copy_n(digits + first, length, reinterpret_cast<char16_t *>(text.data()));
+}
+
+QString decimalText(qint64 value)
+{
+    QString text;
+    writeDecimal(text, value);
+    return text;
 }
 }
 
@@ -50,19 +62,22 @@ QString addToProgress(const QString &progress, qint64 bytes)
     return QString::number(value + double(bytes), 'f', 0);
 }
 
-QString ProgressCell::add(const QString &current, qint64 bytes)
+const QString &ProgressCell::add(const QString &current, qint64 bytes)
 {
-    const bool unchanged = !written_.isNull() && current.constData() == written_.constData()
-        && current.size() == written_.size();
+    const bool unchanged = last_ >= 0 && current.constData() == texts_[size_t(last_)].constData()
+        && current.size() == texts_[size_t(last_)].size();
+    const int other = last_ == 0 ? 1 : 0;
+    QString &next = texts_[size_t(other)];
     if (unchanged && value_ <= kPlainLimit && bytes >= 0) {
         value_ += bytes;
-        written_ = decimalText(value_);
-        return written_;
+        writeDecimal(next, value_);
+        last_ = other;
+        return next;
     }
-    const QString text = addToProgress(current, bytes);
-    const std::optional<qint64> value = plainDecimal(text);
+    next = addToProgress(current, bytes);
+    const std::optional<qint64> value = plainDecimal(next);
     // A text that the quick reading does not know is parsed again next time.
-    written_ = value ? text : QString();
+    last_ = value ? other : -1;
     value_ = value.value_or(0);
-    return text;
+    return next;
 }

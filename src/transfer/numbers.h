@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <array>
 
 // The announced length of a response body from its header text: a whole
 // number in the 64-bit range, or a Failure.
@@ -16,13 +17,21 @@ QString addToProgress(const QString &progress, qint64 bytes);
 // it: a cell that still holds that very text (the same shared string, which
 // no one can have changed) needs no parse. A cell written by anyone else is
 // read as addToProgress reads it.
+//
+// The texts it hands out take turns between two strings of its own: the one
+// written before the last is no longer in the cell, so its storage is
+// usually nobody else's and the new digits go into it without an allocation.
+// Where someone still holds a copy, QString's copy-on-write gives the new
+// text storage of its own.
 class ProgressCell {
 public:
     // The text to write: the cell's `current` text read as a number, plus
-    // `bytes`. Throws Failure when the text is no number.
-    QString add(const QString &current, qint64 bytes);
+    // `bytes`. Throws Failure when the text is no number. The reference is
+    // valid until the next call.
+    const QString &add(const QString &current, qint64 bytes);
 
 private:
-    QString written_;  // null until a text whose number is known was written
+    std::array<QString, 2> texts_;
+    int last_ = -1;  // the one in texts_ written last, -1 until a number is known
     qint64 value_ = 0;
 };

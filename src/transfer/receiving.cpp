@@ -8,8 +8,6 @@
 #include "transfer/status_texts.h"
 #include "transfer/transfers.h"
 
-#include <QElapsedTimer>
-
 namespace {
 // A failure that the component reported itself (a failing GetChunk): it
 // names the cause again when it answers the cancel.
@@ -113,11 +111,11 @@ void Transfers::receive(RowId row, Ticket ticket)
     list_.SetSubItem(row, ColProgress, QStringLiteral("0"));
 
     file_.open(list_.SubItem(row, ColName));
+    active_->received = 0;
+    active_->size = size;
     Q_EMIT bodyStarted(row, size);
+    progressTimer_.start();
     ProgressCell progress;
-    qint64 received = 0;
-    QElapsedTimer sinceTold;
-    sinceTold.start();
     // Waits for the file's writer keep the window alive.
     const OutputFile::EventWait runEvents = [this, ticket] {
         yield_.waitForEvents();
@@ -143,14 +141,10 @@ void Transfers::receive(RowId row, Ticket ticket)
         list_.SetSubItem(row, ColProgress, progress.add(list_.SubItem(row, ColProgress), chunk.size()));
         if (chunk.isEmpty())
             break;
-        received += chunk.size();
-        if (sinceTold.hasExpired(kProgressInterval.count())) {
-            sinceTold.restart();
-            Q_EMIT bodyProgressed(row, received, size);
-        }
+        active_->received += chunk.size();
     }
     file_.close();
-    Q_EMIT bodyProgressed(row, received, size);
+    Q_EMIT bodyProgressed(row, active_->received, size);
     list_.SetSubItem(row, ColStatus, StatusText::Done);
     end();
     list_.SetChecked(row, false);

@@ -13,6 +13,11 @@ Transfers::Transfers(DownloadList &list, InternetTransfer &inet, MessageSink &me
             [this](RowId row, qint64 received) { rateCell_.bodyProgressed(row, received); });
     connect(this, &Transfers::transferEnded, &rateCell_,
             [this](RowId row, bool done) { rateCell_.transferEnded(row, done); });
+    progressTimer_.setInterval(kProgressInterval);
+    connect(&progressTimer_, &QTimer::timeout, this, [this] {
+        if (active_ && active_->row)
+            Q_EMIT bodyProgressed(*active_->row, active_->received, active_->size);
+    });
 }
 
 void Transfers::itemCheck(RowId row)
@@ -51,6 +56,7 @@ void Transfers::windowClosing()
 
 void Transfers::end()
 {
+    progressTimer_.stop();
     active_.reset();
     showMarker();
 }

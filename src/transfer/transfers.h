@@ -7,6 +7,7 @@
 #include "transfer/rate_cell.h"
 
 #include <QObject>
+#include <QTimer>
 #include <chrono>
 #include <optional>
 
@@ -74,6 +75,9 @@ private:
         // Why the program cancelled the transfer itself (the file, a header),
         // where it was not the component that failed.
         std::optional<QString> localFailure;
+        // The body arriving: what the file has of it, and its announced length.
+        qint64 received = 0;
+        qint64 size = 0;
     };
 
     bool isRunning(Ticket ticket) const { return active_ && active_->ticket == ticket; }
@@ -93,6 +97,9 @@ private:
     EventYield yield_;
     OutputFile file_;
     RateCell rateCell_;
+    // Tells bodyProgressed while a body arrives; it fires in the receive
+    // loop's yields, so the loop itself reads no clock.
+    QTimer progressTimer_;
     std::optional<ActiveTransfer> active_;
     Ticket lastTicket_ = 0;
     bool closing_ = false;

@@ -295,7 +295,6 @@ BodyBytes CurlTransfer::State::chunk(int maxBytes)
         throw Failure(contract.phase() == TransferContract::Phase::Cancelled ? TransferErrors::cancelled()
                                                                             : TransferErrors::noBody());
     const Request request = contract.current();
-    const std::shared_ptr<CurlJob> job = current->job;
     for (;;) {
         // Waiting for the body runs other handlers: a Cancel or a newer
         // request there ends this read.
@@ -303,6 +302,11 @@ BodyBytes CurlTransfer::State::chunk(int maxBytes)
             throw Failure(TransferErrors::cancelled());
         if (!pending.isEmpty())
             return pending.takeFront(maxBytes);  // a chunk every kilobyte: no copy, no lock
+        // Kept across the wait below, which may retire the request; one that
+        // a shut-down retired meanwhile is given up.
+        if (!current)
+            throw Failure(TransferErrors::cancelled());
+        const std::shared_ptr<CurlJob> job = current->job;
         BodyBuffer::Taken taken = job->body.take(MemoryBounds::kStorageBlockBytes);  // all of one block
         if (!taken.bytes.isEmpty()) {
             pending = std::move(taken.bytes);
