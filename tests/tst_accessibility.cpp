@@ -278,8 +278,9 @@ private Q_SLOTS:
                     && toldAbout(status, QAccessible::NameChanged).back().name == "Fertig");
     }
 
-    // Wherever the focus is, the running download shows as a progress bar
-    // named after its file, and its end as a notification.
+    // Wherever the focus is, a download that runs for more than a moment
+    // shows as a progress bar named after its file, and its end as a
+    // notification.
     void downloadsAreAnnounced()
     {
         WorkDir dir;
@@ -332,9 +333,13 @@ private Q_SLOTS:
         f.inet->onChunkRequest = [&](int) {
             seenValue = std::max(seenValue, bar->valueInterface()->maximumValue().toLongLong());
         };
+        told().clear();
         answer(f, 4096, false);
         QCOMPARE(seenValue, 0);
         QCOMPARE(notice->text(QAccessible::Name), f.cell(1, ColName) + ": Fertig");
+        // A body that is over at once shows no bar: its end is the notice.
+        QVERIFY(toldAbout(bar, QAccessible::ObjectShow).empty());
+        QVERIFY(toldAbout(bar, QAccessible::ValueChanged).empty());
     }
 
     // When the list gets the focus back, the current cell is told as the

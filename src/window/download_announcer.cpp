@@ -130,16 +130,20 @@ void DownloadAnnouncer::bodyStarted(RowId row, qint64 size)
     progressName_ = fileName(row);
     received_ = 0;
     size_ = size;
-    downloading_ = true;
-    tell(progressBar(), QAccessible::NameChanged);
-    tell(progressBar(), QAccessible::ObjectShow);
+    bodyArriving_ = true;
+    sinceBodyStarted_.start();
 }
 
 void DownloadAnnouncer::bodyProgressed(RowId, qint64 received, qint64 size)
 {
     received_ = received;
     size_ = size;
-    if (!QAccessible::isActive() || size <= 0)
+    if (!downloading_ && bodyArriving_ && sinceBodyStarted_.hasExpired(kProgressAfter.count())) {
+        downloading_ = true;
+        tell(progressBar(), QAccessible::NameChanged);
+        tell(progressBar(), QAccessible::ObjectShow);
+    }
+    if (!downloading_ || !QAccessible::isActive() || size <= 0)
         return;
     QAccessibleValueChangeEvent event(progressBar(), received);
     QAccessible::updateAccessibility(&event);
@@ -147,6 +151,7 @@ void DownloadAnnouncer::bodyProgressed(RowId, qint64 received, qint64 size)
 
 void DownloadAnnouncer::transferEnded(RowId row, bool, const QString &status)
 {
+    bodyArriving_ = false;
     if (downloading_) {
         downloading_ = false;
         tell(progressBar(), QAccessible::ObjectHide);

@@ -3,9 +3,11 @@
 #include "base/row_id.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <chrono>
 
 class DownloadList;
 class QWidget;
@@ -20,9 +22,15 @@ class QWidget;
 // the bytes received of the announced size (none when the size is unknown),
 // shown while a body arrives; and a notification with the last download's
 // end ("eins.bin: Fertig", or the error), shown anew at every end.
+//
+// The progress bar is shown only for a body that is still arriving after
+// kProgressAfter: nobody hears a bar that is there for a few milliseconds,
+// and each of its events costs the screen reader a round of questions.
 class DownloadAnnouncer : public QObject {
     Q_OBJECT
 public:
+    static constexpr std::chrono::milliseconds kProgressAfter{200};
+
     // `window` places the objects; `list` names the files.
     DownloadAnnouncer(const DownloadList &list, QWidget *window);
     ~DownloadAnnouncer() override;
@@ -52,7 +60,9 @@ private:
     QPointer<QWidget> window_;
     QAccessible::Id progressId_;
     QAccessible::Id noticeId_;
-    bool downloading_ = false;
+    bool bodyArriving_ = false;
+    QElapsedTimer sinceBodyStarted_;
+    bool downloading_ = false;  // the progress bar is shown
     QString progressName_;
     qint64 received_ = 0;
     qint64 size_ = 0;
