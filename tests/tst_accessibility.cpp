@@ -1,6 +1,7 @@
 // The window as a screen reader sees it through Qt's accessibility
 // interface: what each cell of the list is and offers, the window and the
 // in-place editor, and what is told while downloads run and end.
+#include "platform/listview/accessible_list.h"
 #include "support/patterns.h"
 #include "support/window_fixture.h"
 #include "support/work_dir.h"
@@ -237,6 +238,30 @@ private Q_SLOTS:
         QCOMPARE(table->parent(), window);
         editor->setFocus();
         QTRY_COMPARE(table->focusChild(), text);
+    }
+
+    // Changes that follow each other within the spacing are told together
+    // at its end: the first at once, then only the last of the rest.
+    void quickChangesAreToldTogether()
+    {
+        WindowFixture f;
+        f.handlers().AddDownload("http://host/eins.bin");
+        QAccessibleInterface *status = cellOf(f.list, 1, ColStatus);
+        QTest::qWait(4 * int(ListAccessibility::kSpacing.count()));  // quiet, after the row was added
+        told().clear();
+        const QStringList texts{"Verbindung ist aufgebaut", "Sendeanforderung verschickt", "Empfange", "Fertig"};
+        QElapsedTimer took;
+        took.start();
+        for (const QString &text : texts) {
+            f.list->SetSubItem(f.row(1), ColStatus, text);
+            QTest::qWait(2);  // each its own change of the model
+        }
+        // One more telling for every spacing that a slow machine took.
+        const size_t most = 2 + size_t(took.elapsed() / ListAccessibility::kSpacing.count());
+        QCOMPARE(toldAbout(status, QAccessible::NameChanged).front().name, texts.front());
+        QTRY_COMPARE(toldAbout(status, QAccessible::NameChanged).back().name, texts.back());
+        QVERIFY2(toldAbout(status, QAccessible::NameChanged).size() <= most,
+                 qPrintable(QString::number(toldAbout(status, QAccessible::NameChanged).size())));
     }
 
     // A row's status and check box are told at once; the progress of a

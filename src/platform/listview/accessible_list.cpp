@@ -9,11 +9,13 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace {
+using ListAccessibility::kSpacing;
 using ListAccessibility::kValueInterval;
 
 // Children of the list: the column headers first, then the cells row by row,
@@ -318,7 +320,14 @@ public:
     {
         throttle_.setSingleShot(true);
         throttle_.setInterval(kValueInterval);
-        QObject::connect(&throttle_, &QTimer::timeout, [this] { tellOften(); });
+        QObject::connect(&throttle_, &QTimer::timeout, [this] { tell(pending_); });
+        spacing_.setSingleShot(true);
+        spacing_.setInterval(kSpacing);
+        QObject::connect(&spacing_, &QTimer::timeout, [this] {
+            // A spacing in which something was told is followed by another.
+            if (tell(spaced_))
+                spacing_.start();
+        });
         // Before the rows go, while their identities can still be read.
         QObject::connect(&view->rows(), &QAbstractItemModel::rowsAboutToBeRemoved, &throttle_,
                          [this](const QModelIndex &, int first, int last) { forgetRows(first, last); });
@@ -531,6 +540,7 @@ private:
                     continue;
                 QAccessible::deleteAccessibleInterface(found->second);
                 pending_.erase(found->first);
+                spaced_.erase(found->first);
                 cells_.erase(found);
             }
         }
@@ -542,11 +552,19 @@ private:
     {
         if (!isValid() || cells_.empty() || firstRow < 0)
             return;
-        const auto changed = [this](quint64 key, ListCell &cell) {
+        // The cells of one change are told together; they start the spacing.
+        const bool spaced = spacing_.isActive();
+        const auto startSpacing = qScopeGuard([this, spaced] {
+            if (!spaced)
+                spacing_.start();
+        });
+        const auto changed = [this, spaced](quint64 key, ListCell &cell) {
             if (changesOften(cell.column())) {
                 pending_.insert(key);
                 if (!throttle_.isActive())
                     throttle_.start();
+            } else if (spaced) {
+                spaced_.insert(key);
             } else {
                 cell.tellChanges();
             }
@@ -573,11 +591,13 @@ private:
         }
     }
 
-    void tellOften()
+    // Tells the changes of the cells in `keys` and forgets them; whether
+    // any were told.
+    bool tell(std::unordered_set<quint64> &keys)
     {
-        std::unordered_set<quint64> keys;
-        keys.swap(pending_);
-        for (const quint64 key : keys) {
+        std::unordered_set<quint64> due;
+        due.swap(keys);
+        for (const quint64 key : due) {
             const auto found = cells_.find(key);
             if (found == cells_.end())
                 continue;
@@ -585,6 +605,7 @@ private:
             if (cell && cell->isValid())
                 cell->tellChanges();
         }
+        return !due.empty();
     }
 
     QPointer<ListView> view_;
@@ -594,6 +615,9 @@ private:
     // Often-changing cells waiting for the next telling.
     std::unordered_set<quint64> pending_;
     QTimer throttle_;
+    // Other cells that changed within the spacing, told at its end.
+    std::unordered_set<quint64> spaced_;
+    QTimer spacing_;
 };
 
 QAccessibleInterface *listFactory(const QString &className, QObject *object)

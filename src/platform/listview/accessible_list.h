@@ -13,10 +13,15 @@
 // checkable and toggles (the row's download, as a click on the box does),
 // `Fortschritt` offers its bytes as a value of `Größe` where that is known,
 // the open URL editor sits inside the list, and changed cells are told:
-// `Status` and the check box at once, `Fortschritt` and the rate at most
-// every kValueInterval, since the receive loop rewrites them all the time.
+// `Fortschritt` and the rate at most every kValueInterval, since the receive
+// loop rewrites them all the time; the others (`Status`, the check box) at
+// once, or, when others were told less than kSpacing before, together at
+// the end of that spacing: a short download goes through four status texts
+// and both check states within milliseconds, more than anyone can hear,
+// and each event costs a screen reader a round of questions.
 namespace ListAccessibility {
 inline constexpr std::chrono::milliseconds kValueInterval{250};
+inline constexpr std::chrono::milliseconds kSpacing{50};
 
 // The name of the check box cell's action, as screen readers look for it.
 inline constexpr const char *ToggleAction = "toggle";
