@@ -50,14 +50,34 @@ int writeAll(int fd, const std::vector<BodyBytes> &pieces)
 }
 }
 
-// Owns the descriptor and the thread that writes the queued blocks to it.
+// The thread that writes the queued blocks to the open file's descriptor.
+// It lives as long as the slot, from the first file on: starting a thread
+// for every file cost a small download a fifth of a millisecond.
 class OutputFile::Writer {
 public:
-    // `waker` is the main thread's event dispatcher: its wakeUp() may be
-    // called from any thread and allocates nothing.
-    Writer(int fd, QAbstractEventDispatcher *waker) : fd_(fd), waker_(waker), thread_([this] { run(); }) {}
+    Writer() : thread_([this] { run(); }) {}
 
-    ~Writer() { finish(); }
+    ~Writer()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        work_.notify_one();
+        thread_.join();
+    }
+
+    // Takes over `fd` for the next file. `waker` is the main thread's event
+    // dispatcher: its wakeUp() may be called from any thread and allocates
+    // nothing.
+    void begin(int fd, QAbstractEventDispatcher *waker)
+    {
+        std::lock_guard lock(mutex_);
+        fd_ = fd;
+        waker_ = waker;
+        error_.reset();
+        failed_.store(false, std::memory_order_release);
+    }
 
     void push(std::vector<BodyBytes> block)
     {
@@ -93,20 +113,18 @@ public:
         return !error_ && (writing_ || !queue_.empty());
     }
 
-    // Writes what is queued, closes the descriptor; the first failure or 0.
+    // Waits until what is queued is written, closes the descriptor; the
+    // first failure or 0.
     int finish()
     {
-        if (thread_.joinable()) {
-            {
-                std::lock_guard lock(mutex_);
-                stopping_ = true;
-                work_.notify_one();
-            }
-            thread_.join();
-            if (::close(fd_) != 0 && !error_)
-                setError(errno);
-        }
-        return error_.value_or(0);
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return queue_.empty() && !writing_; });
+        int error = error_.value_or(0);
+        const int fd = std::exchange(fd_, -1);
+        lock.unlock();
+        if (fd >= 0 && ::close(fd) != 0 && !error)
+            error = errno;
+        return error;
     }
 
 private:
@@ -130,14 +148,17 @@ private:
             queue_.pop_front();
             queued_.store(int(queue_.size()), std::memory_order_release);
             const bool failed = error_.has_value();
+            const int fd = fd_;
             writing_ = true;
             lock.unlock();
-            const int error = failed ? 0 : writeAll(fd_, block);
+            const int error = failed ? 0 : writeAll(fd, block);
             block.clear();  // lets go of the storage outside the lock
             lock.lock();
             writing_ = false;
             if (error && !error_)
                 setError(error);
+            if (queue_.empty())
+                idle_.notify_all();
             // Ends an event-loop wait on the main thread, for room or for the
             // end of the writing: one wake-up per block written costs nothing
             // beside writing it, and nothing has to be arranged beforehand.
@@ -146,17 +167,18 @@ private:
         }
     }
 
-    const int fd_;
-    QAbstractEventDispatcher *const waker_;
     mutable std::mutex mutex_;
     std::condition_variable work_;
+    std::condition_variable idle_;  // the queue is empty and nothing is being written
     std::deque<std::vector<BodyBytes>> queue_;
+    int fd_ = -1;
+    QAbstractEventDispatcher *waker_ = nullptr;
     std::optional<int> error_;
     std::atomic<bool> failed_ = false;  // error_ is set
     std::atomic<int> queued_ = 0;       // queue_.size()
     bool stopping_ = false;
     bool writing_ = false;
-    std::thread thread_;
+    std::thread thread_;  // last: it starts once everything above is made
 };
 
 OutputFile::OutputFile()
@@ -175,13 +197,16 @@ void OutputFile::open(const QString &name)
     closeQuietly();
     target_.emplace(name);
     name_ = name;
-    writer_ = std::make_unique<Writer>(target_->takeDescriptor(), QAbstractEventDispatcher::instance());
+    if (!writer_)
+        writer_ = std::make_unique<Writer>();
+    writer_->begin(target_->takeDescriptor(), QAbstractEventDispatcher::instance());
+    open_ = true;
     handOverTimer_.start();
 }
 
 void OutputFile::write(const BodyBytes &bytes)
 {
-    if (!writer_)
+    if (!open_)
         throw Failure(QStringLiteral("Es ist keine Ausgabedatei geöffnet"));
     if (const std::optional<int> error = writer_->error())
         throw fileFailure(name_, *error);
@@ -200,7 +225,7 @@ void OutputFile::write(const BodyBytes &bytes)
 
 void OutputFile::close()
 {
-    if (!writer_)
+    if (!open_)
         return;
     const int error = finishWriting();
     // Whatever happens, the slot is empty afterwards; a replacement that was
@@ -213,7 +238,7 @@ void OutputFile::close()
 
 void OutputFile::closeQuietly() noexcept
 {
-    if (!writer_)
+    if (!open_)
         return;
     finishWriting();
     target_->discard();
@@ -224,19 +249,18 @@ int OutputFile::finishWriting()
 {
     handOverTimer_.stop();
     handOver();
-    const int error = writer_->finish();
-    writer_.reset();
-    return error;
+    open_ = false;
+    return writer_->finish();
 }
 
 bool OutputFile::isOpen() const
 {
-    return writer_ != nullptr;
+    return open_;
 }
 
 void OutputFile::handOver()
 {
-    if (!writer_ || block_.empty())
+    if (!open_ || block_.empty())
         return;
     writer_->push(std::exchange(block_, {}));
     blockStorage_ = 0;
@@ -257,10 +281,10 @@ void OutputFile::waitUntilWritten(const EventWait &wait)
 
 bool OutputFile::isWriting() const
 {
-    return writer_ && writer_->busy();
+    return open_ && writer_->busy();
 }
 
 bool OutputFile::isBackedUp() const
 {
-    return writer_ && writer_->backedUp();
+    return open_ && writer_->backedUp();
 }

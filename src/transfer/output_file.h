@@ -67,7 +67,8 @@ private:
     int finishWriting();
 
     std::optional<OutputTarget> target_;
-    std::unique_ptr<Writer> writer_;
+    std::unique_ptr<Writer> writer_;  // made for the first file, kept for the others
+    bool open_ = false;
     QString name_;
     std::vector<BodyBytes> block_;  // what is collected, joined where the chunks meet
     qsizetype blockStorage_ = 0;   // what block_'s pieces keep alive
