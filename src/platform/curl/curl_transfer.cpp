@@ -8,6 +8,7 @@
 #include "platform/curl/curl_job.h"
 #include "platform/curl/curl_request.h"
 #include "platform/curl/transfer_errors.h"
+#include "platform/curl/transfer_thread.h"
 #include "transfer/transfer_contract.h"
 
 #include <QEventLoop>
@@ -17,7 +18,6 @@
 #include <deque>
 #include <mutex>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -46,7 +46,7 @@ struct CurlTransfer::State {
     using Request = TransferContract::Request;
     struct Worker {
         std::shared_ptr<CurlJob> job;
-        std::thread thread;
+        std::unique_ptr<TransferThread> thread;  // none for a request refused before it began
     };
 
     explicit State(CurlTransfer &owner) : owner(owner) {}
@@ -84,7 +84,8 @@ struct CurlTransfer::State {
     CurlJob::Settings settings{{}, {}, qgetenv("SSL_CERT_FILE"), kDefaultRequestTimeout};
     const std::shared_ptr<KeptConnection> connection = std::make_shared<KeptConnection>();
     std::optional<Worker> current;
-    std::vector<Worker> retired;  // given up, joined once they have exited
+    std::vector<Worker> retired;  // given up, their threads kept once the request has ended
+    std::vector<std::unique_ptr<TransferThread>> idle;  // for the next requests
 
     // The current request as the owner's thread sees it.
     TransferContract contract;
@@ -119,8 +120,8 @@ private:
 
 void CurlTransfer::State::execute(const QString &url, const QString &operation)
 {
-    reapExited();
     retireCurrent();
+    reapExited();  // the thread of the request just retired among them, when it has ended
     const Request request = contract.start();
     failureAtCancel.reset();
     head = ResponseHead();
@@ -138,17 +139,24 @@ void CurlTransfer::State::execute(const QString &url, const QString &operation)
 
 void CurlTransfer::State::startWorker(const std::shared_ptr<CurlJob> &job, Request request)
 {
-    auto notifier = std::make_unique<Notifier>(*this, request);
-    try {
-        std::thread thread([job, notifier = std::move(notifier)] {
-            runCurlRequest(*job, *notifier);
-            job->markExited();
-            notifier->threadExited();
-        });
-        current = Worker{job, std::move(thread)};
-    } catch (const std::system_error &) {
-        refuse(job, request, TransferErrors::notStarted());
+    std::unique_ptr<TransferThread> thread;
+    if (!idle.empty()) {
+        thread = std::move(idle.back());
+        idle.pop_back();
+    } else {
+        try {
+            thread = std::make_unique<TransferThread>();
+        } catch (const std::system_error &) {
+            refuse(job, request, TransferErrors::notStarted());
+            return;
+        }
     }
+    thread->run([job, notifier = std::make_shared<Notifier>(*this, request)] {
+        runCurlRequest(*job, *notifier);
+        job->markExited();
+        notifier->threadExited();
+    });
+    current = Worker{job, std::move(thread)};
 }
 
 // A request that is not started: it ends like a failed one, queued.
@@ -156,7 +164,7 @@ void CurlTransfer::State::refuse(const std::shared_ptr<CurlJob> &job, Request re
 {
     job->setFailure(report);
     job->body.finish(BodyBuffer::End::Broken);
-    current = Worker{job, std::thread()};
+    current = Worker{job, nullptr};
     if (contract.endedByItself(request))
         finish(request, report);
 }
@@ -166,22 +174,21 @@ void CurlTransfer::State::retireCurrent()
     if (!current)
         return;
     current->job->abort();
-    if (current->thread.joinable())
+    if (current->thread)
         retired.push_back(std::move(*current));
     current.reset();
 }
 
-// Joins the transfer threads that have exited; none of them blocks.
+// Takes back the threads of given-up requests that have ended; none of them
+// is waited for.
 void CurlTransfer::State::reapExited()
 {
-    std::erase_if(retired, [](Worker &worker) {
+    std::erase_if(retired, [this](Worker &worker) {
         if (!worker.job->exited())
             return false;
-        worker.thread.join();
+        idle.push_back(std::move(worker.thread));
         return true;
     });
-    if (current && current->thread.joinable() && current->job->exited())
-        current->thread.join();
 }
 
 void CurlTransfer::State::shutDown()
@@ -190,9 +197,8 @@ void CurlTransfer::State::shutDown()
     wakeReaders();
     for (Worker &worker : retired)
         worker.job->abort();
-    for (Worker &worker : retired)
-        worker.thread.join();
-    retired.clear();
+    retired.clear();  // each thread waits for its request to end
+    idle.clear();
 }
 
 void CurlTransfer::State::pushNote(Note note)
