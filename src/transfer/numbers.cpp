@@ -6,6 +6,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -31,16 +32,11 @@ constexpr qint64 kPlainLimit = 999'999'999'999'999'999;
 // enough.
 void writeDecimal(QString &text, qint64 value)
 {
-    char16_t digits[20];
-    qsizetype first = std::size(digits);
-    quint64 rest = quint64(value);
-    do {
-        digits[--first] = char16_t(u'0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0);
-    const qsizetype length = qsizetype(std::size(digits)) - first;
+    char digits[20];
+    char *const end = std::to_chars(std::begin(digits), std::end(digits), quint64(value)).ptr;
+    const qsizetype length = end - digits;
     text.resize(length);
-    std::copy_n(digits + first, length, reinterpret_cast<char16_t *>(text.data()));
+    std::copy(std::begin(digits), end, reinterpret_cast<char16_t *>(text.data()));
 }
 
 QString decimalText(qint64 value)
