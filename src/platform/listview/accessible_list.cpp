@@ -38,12 +38,30 @@ QString actionDescription(const QString &name)
     return {};
 }
 
-class ListCell : public QAccessibleInterface,
+// What the list's cells and column headers share: objects of their own in
+// the list, without children or a widget, whose text nobody sets.
+class ListPart : public QAccessibleInterface {
+public:
+    explicit ListPart(ListView *view) : view_(view) {}
+
+    QObject *object() const override { return nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(view_); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    void setText(QAccessible::Text, const QString &) override {}
+
+protected:
+    QPointer<ListView> view_;
+};
+
+class ListCell : public ListPart,
                  public QAccessibleTableCellInterface,
                  public QAccessibleActionInterface,
                  public QAccessibleValueInterface {
 public:
-    ListCell(ListView *view, RowId row, int column) : view_(view), row_(row), column_(column)
+    ListCell(ListView *view, RowId row, int column) : ListPart(view), row_(row), column_(column)
     {
         remember();
     }
@@ -90,14 +108,7 @@ public:
 
     // QAccessibleInterface
     bool isValid() const override { return position() >= 0; }
-    QObject *object() const override { return nullptr; }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(view_); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     QAccessible::Role role() const override { return QAccessible::Cell; }
-    void setText(QAccessible::Text, const QString &) override {}
 
     // The cell in words, as the list shows it (a rate with its unit).
     QString text(QAccessible::Text t) const override
@@ -233,7 +244,6 @@ private:
             toldValue_ = currentValue();
     }
 
-    QPointer<ListView> view_;
     RowId row_;
     int column_;
     // What was last told of the cell.
@@ -242,19 +252,12 @@ private:
     QVariant toldValue_;
 };
 
-class ListHeaderCell : public QAccessibleInterface {
+class ListHeaderCell : public ListPart {
 public:
-    ListHeaderCell(ListView *view, int column) : view_(view), column_(column) {}
+    ListHeaderCell(ListView *view, int column) : ListPart(view), column_(column) {}
 
     bool isValid() const override { return view_ && view_->model() == &view_->rows(); }
-    QObject *object() const override { return nullptr; }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(view_); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     QAccessible::Role role() const override { return QAccessible::ColumnHeader; }
-    void setText(QAccessible::Text, const QString &) override {}
     QString text(QAccessible::Text t) const override
     {
         if (!isValid() || t != QAccessible::Name)
@@ -279,7 +282,6 @@ public:
     int column() const { return column_; }
 
 private:
-    QPointer<ListView> view_;
     int column_;
 };
 
