@@ -152,13 +152,16 @@ private:
 
 }  // namespace bench
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStringList>
 #include <QTextStream>
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <utility>
 
 namespace bench {
 
@@ -313,6 +316,42 @@ inline QStringList addedUrls(int count, int rows)
                     .arg(int(random() % unsigned(std::max(rows, 1))), 5, 10, QLatin1Char('0'))
                     .arg(i);
     return urls;
+}
+
+// What a list program tells addAsUsersDo about itself.
+struct UserAdds {
+    QWidget *dropTarget;                      // where texts are dropped
+    QWidget *addButton;                       // "Neu"
+    std::function<int()> rowCount;
+    std::function<QString()> currentUrl;      // the current row's URL, empty for none
+};
+
+// On top of the list: kDroppedRows rows dropped one by one from another
+// program, then kTypedRows added with "Neu", the URL typed and Enter, each
+// added once the list shows it (a new current row with its URL and the
+// editor closed); the figures per row of each.
+inline std::pair<PerRow, PerRow> addAsUsersDo(const UserAdds &list, int rows, const char *program)
+{
+    ListDriver driver;
+    const QStringList more = addedUrls(kDroppedRows + kTypedRows, rows);
+    const PerRow dropped = perRow(kDroppedRows, [&] {
+        for (int i = 0; i < kDroppedRows; ++i) {
+            const int before = list.rowCount();
+            if (!driver.drop(*list.dropTarget, more[i]))
+                fail(program, QStringLiteral("the list refused a drop"));
+            settleUntil([&] { return list.rowCount() > before; });
+        }
+    });
+    const PerRow typed = perRow(kTypedRows, [&] {
+        for (int i = kDroppedRows; i < more.size(); ++i) {
+            driver.click(*list.addButton);
+            driver.type(more[i]);
+            settleUntil([&] {
+                return list.currentUrl() == more[i] && !qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            });
+        }
+    });
+    return {dropped, typed};
 }
 
 inline void printListResult(const char *program, const ListFigures &figures)

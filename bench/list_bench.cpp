@@ -44,28 +44,13 @@ int main(int argc, char *argv[])
 
     bench::PerRow dropped, typed;
     if (bench::onX()) {
-        bench::ListDriver driver;
-        const QStringList more = bench::addedUrls(bench::kDroppedRows + bench::kTypedRows, rows);
-        dropped = bench::perRow(bench::kDroppedRows, [&] {
-            for (int i = 0; i < bench::kDroppedRows; ++i) {
-                const int before = list.Count();
-                if (!driver.drop(*list.viewport(), more[i]))
-                    bench::fail("list_bench", QStringLiteral("the list refused a drop"));
-                bench::settleUntil([&] { return list.Count() > before; });
-            }
-        });
-        QPushButton &add = *window.findChild<QPushButton *>(QStringLiteral("Add"));
-        typed = bench::perRow(bench::kTypedRows, [&] {
-            for (int i = bench::kDroppedRows; i < more.size(); ++i) {
-                driver.click(add);
-                driver.type(more[i]);
-                bench::settleUntil([&] {
-                    const std::optional<RowId> current = list.SelectedItem();
-                    return current && list.Text(*current) == more[i]
-                        && !qobject_cast<QLineEdit *>(QApplication::focusWidget());
-                });
-            }
-        });
+        const bench::UserAdds adds{list.viewport(), window.findChild<QPushButton *>(QStringLiteral("Add")),
+                                   [&] { return list.Count(); },
+                                   [&] {
+                                       const std::optional<RowId> current = list.SelectedItem();
+                                       return current ? list.Text(*current) : QString();
+                                   }};
+        std::tie(dropped, typed) = bench::addAsUsersDo(adds, rows, "list_bench");
     }
 
     // Progress as after downloads, so that the sort has work to do.

@@ -118,27 +118,12 @@ int main(int argc, char *argv[])
 
     bench::PerRow dropped, typed;
     if (bench::onX()) {
-        bench::ListDriver driver;
-        const QStringList more = bench::addedUrls(bench::kDroppedRows + bench::kTypedRows, rows);
-        dropped = bench::perRow(bench::kDroppedRows, [&] {
-            for (int i = 0; i < bench::kDroppedRows; ++i) {
-                const int before = tree.topLevelItemCount();
-                if (!driver.drop(*tree.viewport(), more[i]))
-                    bench::fail("plain_list", QStringLiteral("the list refused a drop"));
-                bench::settleUntil([&] { return tree.topLevelItemCount() > before; });
-            }
-        });
-        typed = bench::perRow(bench::kTypedRows, [&] {
-            for (int i = bench::kDroppedRows; i < more.size(); ++i) {
-                driver.click(*window.add);
-                driver.type(more[i]);
-                bench::settleUntil([&] {
-                    const QTreeWidgetItem *current = tree.currentItem();
-                    return current && current->text(0) == more[i]
-                        && !qobject_cast<QLineEdit *>(QApplication::focusWidget());
-                });
-            }
-        });
+        const bench::UserAdds adds{tree.viewport(), window.add, [&] { return tree.topLevelItemCount(); },
+                                   [&] {
+                                       const QTreeWidgetItem *current = tree.currentItem();
+                                       return current ? current->text(0) : QString();
+                                   }};
+        std::tie(dropped, typed) = bench::addAsUsersDo(adds, rows, "plain_list");
     }
 
     // The same Progress values; the plain program sorts them as texts.
