@@ -26,18 +26,6 @@ constexpr qsizetype kEndlessBlock = 64 * 1024;
 constexpr int kEndlessPauseMs = 2;  // a block every 2 ms: about 30 MiB/s
 constexpr qsizetype kEndlessSafetyLimit = qsizetype(1) << 30;
 
-bool sendAll(int fd, QByteArrayView bytes)
-{
-    while (!bytes.isEmpty()) {
-        const ssize_t sent = ::send(fd, bytes.data(), size_t(bytes.size()), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return false;
-        bytes = bytes.sliced(sent);
-    }
-    return true;
-}
 
 QByteArray head(const char *statusLine, const QByteArray &fields = {})
 {

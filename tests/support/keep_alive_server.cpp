@@ -9,17 +9,6 @@ namespace {
 constexpr qsizetype kMaxRequestHead = 64 * 1024;
 constexpr int kPollStepMs = 50;
 
-void sendAll(int fd, QByteArrayView bytes)
-{
-    while (!bytes.isEmpty()) {
-        const ssize_t sent = ::send(fd, bytes.data(), size_t(bytes.size()), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return;
-        bytes = bytes.sliced(sent);
-    }
-}
 }
 
 KeepAliveServer::KeepAliveServer() : listener_([this](int fd) { serve(fd); }) {}

@@ -1,6 +1,7 @@
 #include "support/loopback_listener.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
@@ -65,4 +66,17 @@ void LoopbackListener::serve(int fd)
     std::lock_guard lock(mutex_);
     std::erase(openFds_, fd);
     ::close(fd);
+}
+
+bool sendAll(int fd, QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        const ssize_t sent = ::send(fd, bytes.data(), size_t(bytes.size()), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        bytes = bytes.sliced(sent);
+    }
+    return true;
 }

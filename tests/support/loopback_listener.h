@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QtGlobal>
 #include <atomic>
 #include <functional>
@@ -39,3 +40,7 @@ private:
     std::vector<std::thread> connections_;
     std::thread acceptor_;
 };
+
+// Sends all of `bytes` on a connection, through interruptions; false once the
+// peer has gone. A closed peer raises no SIGPIPE.
+bool sendAll(int fd, QByteArrayView bytes);

@@ -21,17 +21,6 @@ void readRequestHead(int fd)
     }
 }
 
-void sendAll(int fd, QByteArrayView bytes)
-{
-    while (!bytes.isEmpty()) {
-        const ssize_t sent = ::send(fd, bytes.data(), size_t(bytes.size()), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return;
-        bytes = bytes.sliced(sent);
-    }
-}
 }
 
 RawReplyServer::RawReplyServer(QByteArray reply)
