@@ -6,6 +6,7 @@
 #include "support/keep_alive_server.h"
 #include "support/patterns.h"
 #include "support/tls_fixture.h"
+#include "support/transfer_run.h"
 #include "support/work_dir.h"
 
 #include <QtTest>
@@ -13,52 +14,16 @@
 using Then = KeepAliveServer::Then;
 
 namespace {
-constexpr int kWaitMs = 15000;
 
-// What one request came to, read as the receive loop reads it.
-struct Run {
-    QList<int> states;
-    QByteArray body;
-    bool complete = false;
-    QString report;  // ResponseInfo at icError
-    std::optional<QString> once;  // the X-Once header of the response
-    std::optional<QString> length;
-};
+using Run = TransferRun;
 
 // With `cancelAfter` bytes read, the request is cancelled as unticking does.
 Run download(CurlTransfer &inet, const QString &url, qsizetype cancelAfter = -1)
 {
-    Run run;
-    bool done = false;
-    const QMetaObject::Connection connection = QObject::connect(&inet, &InternetTransfer::StateChanged, [&](int state) {
-        run.states << state;
-        if (state == icError)
-            run.report = inet.ResponseInfo();
-        if (state == icError || state == icDisconnected)
-            done = true;
-        if (state != icResponseCompleted)
-            return;
-        run.once = inet.GetHeader(QStringLiteral("X-Once"));
-        run.length = inet.GetHeader(QStringLiteral("Content-Length"));
-        try {
-            for (BodyBytes chunk; !(chunk = inet.GetChunk(1024)).isEmpty();) {
-                run.body += chunk.view();
-                if (cancelAfter >= 0 && run.body.size() >= cancelAfter) {
-                    inet.Cancel();
-                    return;
-                }
-                QCoreApplication::processEvents();
-            }
-            run.complete = done = true;  // a whole body has no end report
-        } catch (const Failure &) {
-            inet.Cancel();
-        }
-    });
-    inet.Execute(url, QStringLiteral("GET"));
-    if (!QTest::qWaitFor([&] { return done; }, kWaitMs))
-        qWarning("the request did not end in time");
-    QObject::disconnect(connection);
-    return run;
+    TransferRunOptions options;
+    options.cancelAfter = cancelAfter;
+    options.headers = {QStringLiteral("X-Once")};
+    return runTransfer(inet, url, options);
 }
 }
 
@@ -123,11 +88,11 @@ private Q_SLOTS:
         CurlTransfer inet;
 
         const Run once = download(inet, server.url("/once"));
-        QCOMPARE(once.once, QString("yes"));
+        QCOMPARE(once.headers.value(QStringLiteral("X-Once")), QString("yes"));
         const Run plain = download(inet, server.url("/plain"));
         QVERIFY(plain.complete);
-        QCOMPARE(plain.once, std::nullopt);
-        QCOMPARE(plain.length, QString("7"));
+        QCOMPARE(plain.headers.value(QStringLiteral("X-Once")), std::nullopt);
+        QCOMPARE(plain.contentLength, QString("7"));
         QCOMPARE(server.connections(), 1);
 
         const Run missing = download(inet, server.url("/missing"));

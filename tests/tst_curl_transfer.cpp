@@ -9,6 +9,7 @@
 #include "support/proxy_environment.h"
 #include "support/raw_reply_server.h"
 #include "support/tls_fixture.h"
+#include "support/transfer_run.h"
 #include "platform/curl/transfer_errors.h"
 
 #include <QElapsedTimer>
@@ -31,52 +32,14 @@ const QList<int> kPlainSequence{icHostResolvingHost, icHostResolved, icConnectin
 
 enum class Outcome { Complete, BodyBreaks, Refused };
 
-// What one request came to, read the way the download logic reads it: the
-// body inside the state-12 handler, and a failing GetChunk answered by Cancel.
-struct Run {
-    QList<int> states;
-    QByteArray body;
-    bool complete = false;
-    std::optional<QString> chunkFailure;
-    QString report;  // ResponseInfo on state 11
-    std::optional<QString> contentLength;
+using Run = TransferRun;
 
-    int endReports() const { return int(states.count(icDisconnected) + states.count(icError)); }
-};
-
-Run runToEnd(CurlTransfer &inet, const QString &url, const QString &operation = QStringLiteral("GET"))
+// Every run here waits for stray notifications after its end.
+Run runToEnd(CurlTransfer &inet, const QString &url)
 {
-    Run run;
-    bool done = false;
-    const QMetaObject::Connection connection = QObject::connect(&inet, &InternetTransfer::StateChanged, [&](int state) {
-        run.states << state;
-        if (state == icError)
-            run.report = inet.ResponseInfo();
-        if (state == icError || state == icDisconnected)
-            done = true;
-        if (state != icResponseCompleted)
-            return;
-        run.contentLength = inet.GetHeader(QStringLiteral("Content-Length"));
-        try {
-            for (;;) {
-                const BodyBytes chunk = inet.GetChunk(1024);
-                if (chunk.isEmpty())
-                    break;
-                run.body += chunk.view();
-                QCoreApplication::processEvents();
-            }
-            run.complete = done = true;
-        } catch (const Failure &failure) {
-            run.chunkFailure = failure.description();
-            inet.Cancel();
-        }
-    });
-    inet.Execute(url, operation);
-    if (!QTest::qWaitFor([&] { return done; }, kWaitMs))
-        qWarning("the request did not end in time");
-    QTest::qWait(kSettleMs);
-    QObject::disconnect(connection);
-    return run;
+    TransferRunOptions options;
+    options.settleMs = kSettleMs;
+    return runTransfer(inet, url, options);
 }
 
 // Records the states of the component as they arrive.
