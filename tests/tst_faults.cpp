@@ -57,6 +57,13 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A file that was there before the download: false if it cannot be made.
+[[nodiscard]] bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
 // After a fault: nothing ticked, no file open, and a tick on a good URL
 // starts a new transfer at once that stores its body whole.
 void verifySlotWorks(HttpWindow &f, HttpFixture &server)
@@ -176,6 +183,23 @@ void startChild(QProcess &child, const char *modeVariable, const QString &url, c
     child.start(QCoreApplication::applicationFilePath(), {});
 }
 
+// Adds a row for `url` to a child's window and ticks it, as the user would.
+RowId startDownload(Varkel &window, const QString &url)
+{
+    window.listHandlers().AddDownload(url);
+    ListView *list = window.List();
+    const RowId row = list->Item(1);
+    clickCheckBox(*list, row, true);
+    return row;
+}
+
+// A line for the parent, which reads it at once.
+void tellParent(const QByteArray &line)
+{
+    std::printf("%s\n", line.constData());
+    std::fflush(stdout);
+}
+
 // The program as it runs for the user, in a child process: the window with
 // the real component, one row ticked for the given URL, and the window
 // closed from a timer once the download has stalled.
@@ -184,13 +208,10 @@ int runClosingChild(int argc, char *argv[], const QString &url)
     QApplication app(argc, argv);
     Varkel window(std::make_unique<CurlTransfer>());
     window.show();
-    window.listHandlers().AddDownload(url);
-    ListView *list = window.List();
-    clickCheckBox(*list, list->Item(1), true);
+    startDownload(window, url);
     QTimer::singleShot(300, &window, [&window] {
         const bool busy = !window.Inet1().Tag().isEmpty();
-        std::printf("closing %lld %d\n", static_cast<long long>(monotonicMs()), int(busy));
-        std::fflush(stdout);
+        tellParent("closing " + QByteArray::number(monotonicMs()) + ' ' + QByteArray::number(int(busy)));
         window.close();
     });
     return app.exec();
@@ -205,16 +226,13 @@ int runLimitedChild(int argc, char *argv[], const QString &url)
     // The component is linked into this test program; loading the module
     // beside it would put a second copy of it into the process.
     Varkel window(std::make_unique<CurlTransfer>());
-    window.listHandlers().AddDownload(url);
     ListView *list = window.List();
-    const RowId row = list->Item(1);
-    clickCheckBox(*list, row, true);
+    const RowId row = startDownload(window, url);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
         if (!window.Inet1().Tag().isEmpty() || list->Checked(row))
             return;
-        std::printf("status %s\n", list->SubItem(row, ColStatus).toUtf8().constData());
-        std::fflush(stdout);
+        tellParent("status " + list->SubItem(row, ColStatus).toUtf8());
         QCoreApplication::quit();
     });
     poll.start(20);
@@ -230,18 +248,15 @@ int runReplacingChild(int argc, char *argv[], const QString &url)
     if (qEnvironmentVariableIsSet(kNoUnnamedFiles))
         OutputTarget::setUnnamedFilesAllowed(false);
     Varkel window(std::make_unique<CurlTransfer>());
-    window.listHandlers().AddDownload(url);
     ListView *list = window.List();
-    const RowId row = list->Item(1);
-    clickCheckBox(*list, row, true);
+    const RowId row = startDownload(window, url);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
         // Blocks of the body are with the writer by now.
         if (list->SubItem(row, ColProgress).toLongLong() < 4 * MemoryBounds::kFileBlockBytes)
             return;
         poll.stop();
-        std::printf("receiving\n");
-        std::fflush(stdout);
+        tellParent("receiving");
     });
     poll.start(20);
     return app.exec();
@@ -417,11 +432,7 @@ private Q_SLOTS:
         FaultDir dir;
         QTemporaryDir outside;
         const QString target = QDir(outside.path()).filePath(QStringLiteral("target"));
-        {
-            QFile file(target);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("outside");
-        }
+        QVERIFY(writeFile(target, "outside"));
         HttpWindow f{kTimeout};
         const RowId row = f.add(server_->url(Serve::WithLength));
         const QByteArray name = QFile::encodeName(dir.file(f.list->SubItem(row, ColName)));
@@ -467,12 +478,9 @@ private Q_SLOTS:
         const RowId row = f.add(server_->url(Serve::WithLength));
         const QString name = f.list->SubItem(row, ColName);
         if (existing) {
-            QFile file(dir.file(name));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("older content");
-            file.close();
+            QVERIFY(writeFile(dir.file(name), "older content"));
             if (!folderReadOnly)
-                QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+                QVERIFY(QFile::setPermissions(dir.file(name), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         }
         if (folderReadOnly)
             QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
@@ -513,11 +521,8 @@ private Q_SLOTS:
         HttpWindow f{kTimeout};
         const RowId row = f.add(server_->url(Serve::Slow));
         const QString name = f.list->SubItem(row, ColName);
-        if (existing) {
-            QFile file(dir.file(name));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("older content");
-        }
+        if (existing)
+            QVERIFY(writeFile(dir.file(name), "older content"));
         bool removed = false;
         QTimer user;
         connect(&user, &QTimer::timeout, this, [&] {
@@ -568,11 +573,7 @@ private Q_SLOTS:
         FaultDir dir;
         const QString url = server_->url(Serve::Endless);
         const QString name = LocalFileName(url);
-        {
-            QFile file(dir.file(name));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("older content");
-        }
+        QVERIFY(writeFile(dir.file(name), "older content"));
         QProcess child;
         if (!unnamed)
             qputenv(kNoUnnamedFiles, "1");  // for the child's environment only
