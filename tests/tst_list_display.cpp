@@ -133,15 +133,32 @@ struct PaletteInUse {
     ~PaletteInUse() { QApplication::setPalette(before); }
 };
 
-struct Shown {
-    WindowFixture f;
+struct Shown : WindowFixture {
     Shown()
     {
-        f.window->show();
-        if (!QTest::qWaitForWindowExposed(f.window.get()))
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
             qFatal("the window was not shown");
     }
 };
+
+// Rows 1 and 2, a.bin and b.bin, for comparing one cell with another.
+void addTwoDownloads(WindowFixture &f)
+{
+    f.handlers().AddDownload("http://host/a.bin");
+    f.handlers().AddDownload("http://host/b.bin");
+}
+
+// The row numbered `number` as a download leaves it: its size, how far it
+// came and whether it is ticked.
+RowId setProgress(WindowFixture &f, int number, const QString &size, const QString &progress, bool running)
+{
+    const RowId row = f.row(number);
+    f.list->SetSubItem(row, ColSize, size);
+    f.list->SetSubItem(row, ColProgress, progress);
+    f.list->SetChecked(row, running);
+    return row;
+}
 }
 
 Q_DECLARE_METATYPE(Bar)
@@ -171,13 +188,9 @@ private Q_SLOTS:
         QFETCH(bool, running);
         QFETCH(Bar, bar);
         QFETCH(double, share);
-        Shown shown;
-        WindowFixture &f = shown.f;
+        Shown f;
         f.handlers().AddDownload("http://host/files/setup.exe");
-        const RowId row = f.row(1);
-        f.list->SetSubItem(row, ColSize, size);
-        f.list->SetSubItem(row, ColProgress, progress);
-        f.list->SetChecked(row, running);
+        const RowId row = setProgress(f, 1, size, progress, running);
         f.list->SetGhosted(row, true);
 
         const QImage cell = cellImage(f.list, 0, ColProgress);
@@ -218,8 +231,7 @@ private Q_SLOTS:
     void barIsRedrawnWhenItsRowChanges()
     {
         QFETCH(QString, change);
-        Shown shown;
-        WindowFixture &f = shown.f;
+        Shown f;
         f.handlers().AddDownload("http://host/files/setup.exe");
         const RowId row = f.row(1);
         f.list->SetSubItem(row, ColProgress, "300");
@@ -266,10 +278,8 @@ private Q_SLOTS:
     // and hears a rate.
     void rateIsShownInWords()
     {
-        Shown shown;
-        WindowFixture &f = shown.f;
-        f.handlers().AddDownload("http://host/a.bin");
-        f.handlers().AddDownload("http://host/b.bin");
+        Shown f;
+        addTwoDownloads(f);
         f.list->SetSubItem(f.row(1), ColCPS, "12345678");
         f.list->SetSubItem(f.row(2), ColCPS, "12,3 MB/s");  // no number: shown as it is
         QCoreApplication::processEvents();
@@ -306,14 +316,10 @@ private Q_SLOTS:
         QFETCH(QString, cps);
         QFETCH(bool, running);
         QFETCH(QString, tip);
-        Shown shown;
-        WindowFixture &f = shown.f;
+        Shown f;
         f.handlers().AddDownload("http://host/a.bin");
-        const RowId row = f.row(1);
-        f.list->SetSubItem(row, ColSize, size);
-        f.list->SetSubItem(row, ColProgress, progress);
+        const RowId row = setProgress(f, 1, size, progress, running);
         f.list->SetSubItem(row, ColCPS, cps);
-        f.list->SetChecked(row, running);
         QCoreApplication::processEvents();
         const QString shownTip = toolTipOver(f.list, 0, ColProgress);
         QCOMPARE(readToolTip(shownTip, tip), tip);
@@ -343,8 +349,7 @@ private Q_SLOTS:
         QFETCH(int, column);
         QFETCH(QString, text);
         QFETCH(bool, tip);
-        Shown shown;
-        WindowFixture &f = shown.f;
+        Shown f;
         f.handlers().AddDownload("http://h/a");
         const RowId row = f.row(1);
         if (column == ColURL)
@@ -381,8 +386,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(bool, shortened);
-        Shown shown;
-        WindowFixture &f = shown.f;
+        Shown f;
         f.handlers().AddDownload("http://h/a");
         f.list->SetText(f.row(1), text);
         QCoreApplication::processEvents();
@@ -433,8 +437,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, action);
         QFETCH(bool, keepsSideways);
-        Shown shown;
-        WindowFixture &f = shown.f;
+        Shown f;
         for (int i = 0; i < 200; ++i)
             f.handlers().AddDownload(QStringLiteral("http://h/%1").arg(i, 3, 10, QLatin1Char('0')));
         // Each row's Name is its number counted down, for sorting by it.
@@ -487,8 +490,7 @@ private Q_SLOTS:
     void aCurrentRowScrolledAwayFromIsNotFollowed()
     {
         QFETCH(QString, action);
-        Shown shown;
-        WindowFixture &f = shown.f;
+        Shown f;
         for (int i = 0; i < 200; ++i)
             f.handlers().AddDownload(QStringLiteral("http://h/%1").arg(i, 3, 10, QLatin1Char('0')));
         for (int i = 0; i < 200; ++i)
@@ -524,8 +526,7 @@ private Q_SLOTS:
     // current row when it has not moved.
     void viewStaysWhereTheUserScrolledIt()
     {
-        Shown shown;
-        WindowFixture &f = shown.f;
+        Shown f;
         for (int i = 0; i < 200; ++i)
             f.handlers().AddDownload(QStringLiteral("http://h/%1").arg(i, 3, 10, QLatin1Char('0')));
         f.list->SetSelectedItem(f.row(1));
@@ -554,10 +555,8 @@ private Q_SLOTS:
     {
         QFETCH(QPalette, palette);
         PaletteInUse inUse(palette);
-        Shown shown;
-        WindowFixture &f = shown.f;
-        f.handlers().AddDownload("http://host/a.bin");
-        f.handlers().AddDownload("http://host/b.bin");
+        Shown f;
+        addTwoDownloads(f);
         for (int position : {1, 2}) {
             f.list->SetSubItem(f.row(position), ColStatus, "Empfangen");
             f.list->SetGhosted(f.row(position), true);
@@ -588,14 +587,9 @@ private Q_SLOTS:
     {
         QFETCH(QPalette, palette);
         PaletteInUse inUse(palette);
-        Shown shown;
-        WindowFixture &f = shown.f;
-        f.handlers().AddDownload("http://host/a.bin");
-        f.handlers().AddDownload("http://host/b.bin");
-        const RowId row = f.row(1);
-        f.list->SetSubItem(row, ColSize, "1000");
-        f.list->SetSubItem(row, ColProgress, "500");
-        f.list->SetChecked(row, true);
+        Shown f;
+        addTwoDownloads(f);
+        const RowId row = setProgress(f, 1, "1000", "500", true);
         f.list->SetSelected(row, true);
         QTest::qWait(50);
 
@@ -618,8 +612,7 @@ private Q_SLOTS:
 
     void editorHasAFrameAndKeepsLongTexts()
     {
-        Shown shown;
-        WindowFixture &f = shown.f;
+        Shown f;
         QTest::mouseClick(f.window->Add(), Qt::LeftButton);
         QLineEdit *editor = f.list->findChild<QLineEdit *>();
         QVERIFY(editor);
