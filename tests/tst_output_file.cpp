@@ -101,17 +101,20 @@ int runWithoutProc(int argc, char *argv[])
     return 0;
 }
 
-// Which way a replacement takes while the object lives: into a file without
-// a name, or (as where the file system has none) into a hidden file.
-class ReplacementWay {
+constexpr const char *kNoUnnamedFiles = "this file system has no files without a name";
+
+// A working folder, and which way a replacement takes in it while the object
+// lives: into a file without a name, or (as where the file system has none)
+// into a hidden file.
+class ReplacementDir : public WorkDir {
 public:
-    ReplacementWay(bool unnamed, const QString &folder) : available_(!unnamed || hasUnnamedFiles(folder))
+    explicit ReplacementDir(bool unnamed) : available_(!unnamed || hasUnnamedFiles(path()))
     {
         OutputTarget::setUnnamedFilesAllowed(unnamed);
     }
-    ~ReplacementWay() { OutputTarget::setUnnamedFilesAllowed(true); }
-    ReplacementWay(const ReplacementWay &) = delete;
-    ReplacementWay &operator=(const ReplacementWay &) = delete;
+    ~ReplacementDir() { OutputTarget::setUnnamedFilesAllowed(true); }
+    ReplacementDir(const ReplacementDir &) = delete;
+    ReplacementDir &operator=(const ReplacementDir &) = delete;
     bool available() const { return available_; }
 
 private:
@@ -125,6 +128,22 @@ private:
     }
     bool available_;
 };
+
+// The start of a data row's name for the way a replacement takes.
+QByteArray wayName(bool unnamed)
+{
+    return unnamed ? "unnamed, " : "hidden name, ";
+}
+
+// A whole download of `bytes` into `name`: the failure it reports, if any.
+QString downloadWhole(OutputFile &file, const QString &name, const QByteArray &bytes)
+{
+    return failureOf([&] {
+        file.open(name);
+        file.write(bytes);
+        file.close();
+    });
+}
 }
 
 class OutputFileTest : public QObject {
@@ -318,7 +337,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("whole");
         for (const bool unnamed : {true, false}) {
-            const QByteArray way = unnamed ? "unnamed, " : "hidden name, ";
+            const QByteArray way = wayName(unnamed);
             QTest::newRow(way + "whole body") << unnamed << "out.bin" << true;
             QTest::newRow(way + "broken body") << unnamed << "out.bin" << false;
             // Too long a name for the hidden one beside it.
@@ -331,10 +350,9 @@ private Q_SLOTS:
         QFETCH(bool, unnamed);
         QFETCH(QString, name);
         QFETCH(bool, whole);
-        WorkDir dir;
-        const ReplacementWay way(unnamed, dir.path());
-        if (!way.available())
-            QSKIP("this file system has no files without a name");
+        const ReplacementDir dir(unnamed);
+        if (!dir.available())
+            QSKIP(kNoUnnamedFiles);
         const QString path = dir.path() + "/" + name;
         writeFile(path, "the earlier file, longer than the new one");
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
@@ -373,7 +391,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("unnamed");
         QTest::addColumn<bool>("aWhole");
         for (const bool unnamed : {true, false}) {
-            const QByteArray way = unnamed ? "unnamed, " : "hidden name, ";
+            const QByteArray way = wayName(unnamed);
             QTest::newRow(way + "A ends whole") << unnamed << true;
             QTest::newRow(way + "A is cancelled") << unnamed << false;
         }
@@ -382,10 +400,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, unnamed);
         QFETCH(bool, aWhole);
-        WorkDir dir;
-        const ReplacementWay way(unnamed, dir.path());
-        if (!way.available())
-            QSKIP("this file system has no files without a name");
+        const ReplacementDir dir(unnamed);
+        if (!dir.available())
+            QSKIP(kNoUnnamedFiles);
         writeFile(dir.path() + "/x", "the user's x");
         const QByteArray bodyA = patternBytes(MemoryBounds::kFileBlockBytes + 5);
         const QByteArray bodyB = patternBytes(3000).mid(17);
@@ -435,10 +452,9 @@ private Q_SLOTS:
     void leftoversNeverStandInTheWay()
     {
         QFETCH(bool, unnamed);
-        WorkDir dir;
-        const ReplacementWay way(unnamed, dir.path());
-        if (!way.available())
-            QSKIP("this file system has no files without a name");
+        const ReplacementDir dir(unnamed);
+        if (!dir.available())
+            QSKIP(kNoUnnamedFiles);
         writeFile(dir.path() + "/x", "old");
         QStringList leftovers{".x.unvollständig"};
         for (int n = 2; n <= 120; ++n)
@@ -446,12 +462,7 @@ private Q_SLOTS:
         for (const QString &leftover : leftovers)
             writeFile(dir.path() + "/" + leftover, "left over");
         OutputFile file;
-        QCOMPARE(failureOf([&] {
-                     file.open("x");
-                     file.write("new");
-                     file.close();
-                 }),
-                 QString());
+        QCOMPARE(downloadWhole(file, "x", "new"), QString());
         QCOMPARE(dir.read("x"), QByteArray("new"));
         QCOMPARE(dir.files().size(), leftovers.size() + 1);
         for (const QString &leftover : leftovers)
@@ -469,7 +480,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("existing");
         QTest::addColumn<bool>("duringDownload");
         for (const bool unnamed : {true, false}) {
-            const QByteArray way = unnamed ? "unnamed, " : "hidden name, ";
+            const QByteArray way = wayName(unnamed);
             QTest::newRow(way + "new file") << unnamed << false << false;
             QTest::newRow(way + "writable existing file") << unnamed << true << false;
             QTest::newRow(way + "writable existing file, read-only during the download") << unnamed << true << true;
@@ -480,10 +491,9 @@ private Q_SLOTS:
         QFETCH(bool, unnamed);
         QFETCH(bool, existing);
         QFETCH(bool, duringDownload);
-        WorkDir dir;
-        const ReplacementWay way(unnamed, dir.path());
-        if (!way.available())
-            QSKIP("this file system has no files without a name");
+        const ReplacementDir dir(unnamed);
+        if (!dir.available())
+            QSKIP(kNoUnnamedFiles);
         if (existing)
             writeFile(dir.path() + "/x", "old");
         const auto writable = qScopeGuard([&] {
@@ -530,12 +540,7 @@ private Q_SLOTS:
 
         // Writable again, the folder takes a replacement as before.
         QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        QCOMPARE(failureOf([&] {
-                     file.open("x");
-                     file.write("new");
-                     file.close();
-                 }),
-                 QString());
+        QCOMPARE(downloadWhole(file, "x", "new"), QString());
         QCOMPARE(dir.read("x"), QByteArray("new"));
     }
 
@@ -613,7 +618,7 @@ private Q_SLOTS:
         QTest::newRow("before the download") << true << false << false << false;
         QTest::newRow("before the download, made again") << true << false << false << true;
         for (const bool unnamed : {true, false}) {
-            const QByteArray way = unnamed ? "unnamed, " : "hidden name, ";
+            const QByteArray way = wayName(unnamed);
             for (const bool existing : {false, true}) {
                 const QByteArray file = existing ? "existing file" : "new file";
                 QTest::newRow(way + file + ", during the download") << unnamed << existing << true << false;
@@ -627,10 +632,9 @@ private Q_SLOTS:
         QFETCH(bool, existing);
         QFETCH(bool, duringDownload);
         QFETCH(bool, madeAgain);
-        WorkDir dir;
-        const ReplacementWay way(unnamed, dir.path());
-        if (!way.available())
-            QSKIP("this file system has no files without a name");
+        const ReplacementDir dir(unnamed);
+        if (!dir.available())
+            QSKIP(kNoUnnamedFiles);
         if (existing)
             writeFile(dir.path() + "/a.bin", "old");
         OutputFile file;
@@ -654,12 +658,7 @@ private Q_SLOTS:
             return;
         QVERIFY(QDir().mkpath(dir.path()));
         for (int round = 0; round < 2; ++round) {  // a new file, then one that replaces it
-            QCOMPARE(failureOf([&] {
-                         file.open("b.bin");
-                         file.write("b.bin");
-                         file.close();
-                     }),
-                     QString());
+            QCOMPARE(downloadWhole(file, "b.bin", "b.bin"), QString());
         }
         QCOMPARE(dir.files(), QStringList{"b.bin"});
         QCOMPARE(dir.read("b.bin"), QByteArray("b.bin"));
@@ -679,12 +678,12 @@ private Q_SLOTS:
         QTest::newRow("new file replaced by another") << true << false << 1 << lost;
         QTest::newRow("new file moved away") << true << false << 2 << lost;
         for (const bool unnamed : {true, false}) {
-            const QByteArray way = unnamed ? "unnamed, " : "hidden name, ";
+            const QByteArray way = wayName(unnamed);
             QTest::newRow(way + "existing file replaced by a folder")
                 << unnamed << true << 3 << "Datei „x“: Der Name bezeichnet einen Ordner";
         }
         for (const bool unnamed : {true, false}) {
-            const QByteArray way = unnamed ? "unnamed, " : "hidden name, ";
+            const QByteArray way = wayName(unnamed);
             QTest::newRow(way + "existing file replaced by a symbolic link")
                 << unnamed << true << 5 << "Datei „x“: Der Name bezeichnet eine symbolische Verknüpfung, der nicht gefolgt wird";
         }
@@ -698,10 +697,9 @@ private Q_SLOTS:
         QFETCH(bool, existing);
         QFETCH(int, change);
         QFETCH(QString, failure);
-        WorkDir dir;
-        const ReplacementWay way(unnamed, dir.path());
-        if (!way.available())
-            QSKIP("this file system has no files without a name");
+        const ReplacementDir dir(unnamed);
+        if (!dir.available())
+            QSKIP(kNoUnnamedFiles);
         const QString x = dir.path() + "/x";
         if (existing)
             writeFile(x, "old");
@@ -778,11 +776,7 @@ private Q_SLOTS:
         QTemporaryDir outside;
         const QByteArray target = QFile::encodeName(outside.path() + "/target");
         const QByteArray x = QFile::encodeName(dir.path() + "/x");
-        {
-            QFile file(QString::fromLocal8Bit(target));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("outside");
-        }
+        writeFile(QString::fromLocal8Bit(target), "outside");
         int reader = -1;
         int socketFd = -1;
         switch (kind) {
