@@ -45,7 +45,7 @@ inline TransferRun runTransfer(CurlTransfer &inet, const QString &url, const Tra
             return;
         run.contentLength = inet.GetHeader(QStringLiteral("Content-Length"));
         for (const QString &name : options.headers)
-            run.headers[name] = inet.GetHeader(name);
+            run.headers.insert(name, inet.GetHeader(name));
         try {
             for (BodyBytes chunk; !(chunk = inet.GetChunk(1024)).isEmpty();) {
                 run.body += chunk.view();
