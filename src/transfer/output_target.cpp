@@ -1,13 +1,12 @@
 #include "transfer/output_target.h"
 
-#include <functional>
-
 #include "transfer/file_failure.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <system_error>
 #include <thread>
 #include <utility>

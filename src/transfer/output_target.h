@@ -1,13 +1,12 @@
 #pragma once
 
-#include <functional>
-
 #include "base/failure.h"
 #include "base/unique_fd.h"
 #include "transfer/working_folder.h"
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 

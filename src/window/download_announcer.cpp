@@ -130,7 +130,6 @@ void DownloadAnnouncer::bodyStarted(RowId row, qint64 size)
     progressName_ = fileName(row);
     received_ = 0;
     size_ = size;
-    bodyArriving_ = true;
     sinceBodyStarted_.start();
 }
 
@@ -138,7 +137,7 @@ void DownloadAnnouncer::bodyProgressed(RowId, qint64 received, qint64 size)
 {
     received_ = received;
     size_ = size;
-    if (!downloading_ && bodyArriving_ && sinceBodyStarted_.hasExpired(kProgressAfter.count())) {
+    if (!downloading_ && sinceBodyStarted_.isValid() && sinceBodyStarted_.hasExpired(kProgressAfter.count())) {
         downloading_ = true;
         tell(progressBar(), QAccessible::NameChanged);
         tell(progressBar(), QAccessible::ObjectShow);
@@ -151,7 +150,7 @@ void DownloadAnnouncer::bodyProgressed(RowId, qint64 received, qint64 size)
 
 void DownloadAnnouncer::transferEnded(RowId row, bool, const QString &status)
 {
-    bodyArriving_ = false;
+    sinceBodyStarted_.invalidate();
     if (downloading_) {
         downloading_ = false;
         tell(progressBar(), QAccessible::ObjectHide);

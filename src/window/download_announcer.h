@@ -60,8 +60,7 @@ private:
     QPointer<QWidget> window_;
     QAccessible::Id progressId_;
     QAccessible::Id noticeId_;
-    bool bodyArriving_ = false;
-    QElapsedTimer sinceBodyStarted_;
+    QElapsedTimer sinceBodyStarted_;  // invalid while no body arrives
     bool downloading_ = false;  // the progress bar is shown
     QString progressName_;
     qint64 received_ = 0;

@@ -8,7 +8,6 @@
 namespace {
 constexpr qsizetype kMaxRequestHead = 64 * 1024;
 constexpr int kPollStepMs = 50;
-
 }
 
 KeepAliveServer::KeepAliveServer() : listener_([this](int fd) { serve(fd); }) {}

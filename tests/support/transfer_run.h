@@ -47,7 +47,10 @@ inline TransferRun runTransfer(CurlTransfer &inet, const QString &url, const Tra
         for (const QString &name : options.headers)
             run.headers.insert(name, inet.GetHeader(name));
         try {
-            for (BodyBytes chunk; !(chunk = inet.GetChunk(1024)).isEmpty();) {
+            for (;;) {
+                const BodyBytes chunk = inet.GetChunk(1024);
+                if (chunk.isEmpty())
+                    break;
                 run.body += chunk.view();
                 if (options.cancelAfter >= 0 && run.body.size() >= options.cancelAfter) {
                     inet.Cancel();

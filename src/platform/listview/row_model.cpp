@@ -285,13 +285,13 @@ void RowModel::resort()
 
 void RowModel::markDirty(int row, int firstColumn, int lastColumn)
 {
-    // Past kMostSpans everything is told as changed anyway; looking for
-    // the span among thousands would make adding a batch of rows quadratic.
     const DirtySpan span{row, firstColumn, lastColumn};
     // The same cell again before the flush that tells it (the receive
     // loop's Progress, once a chunk): nothing more to arrange.
     if (flush_ != Flush::None && !dirty_.empty() && dirty_.back() == span)
         return;
+    // Past kMostSpans everything is told as changed anyway; looking for
+    // the span among thousands would make adding a batch of rows quadratic.
     if (dirty_.size() <= kMostSpans && std::find(dirty_.begin(), dirty_.end(), span) == dirty_.end())
         dirty_.push_back(span);
     if (flush_ == Flush::Soon)
