@@ -226,8 +226,8 @@ public:
         const QPoint at = widget.mapToGlobal(widget.rect().center());
         ask(QStringLiteral("click %1 %2").arg(at.x()).arg(at.y()));
     }
-    // The keys of `text`, then Return.
-    void type(const QString &text) { ask(QStringLiteral("type ") + text); }
+    // One key: a character, or "Return".
+    void key(const QString &name) { ask(QStringLiteral("key ") + name); }
 
 private:
     QByteArray ask(const QString &request)
@@ -302,7 +302,7 @@ struct ListFigures {
 
 // Rows added by drops, and by the Add button and typing, on top of the list.
 constexpr int kDroppedRows = 200;
-constexpr int kTypedRows = 20;
+constexpr int kTypedRows = 50;
 
 // The URLs of the rows added on top of a list of `rows`: each new, and each
 // placed somewhere among listUrls(rows) in the list's order.
@@ -316,6 +316,12 @@ inline QStringList addedUrls(int count, int rows)
                     .arg(int(random() % unsigned(std::max(rows, 1))), 5, 10, QLatin1Char('0'))
                     .arg(i);
     return urls;
+}
+
+// The line editor that has the focus, or none.
+inline QLineEdit *focusedEditor()
+{
+    return qobject_cast<QLineEdit *>(QApplication::focusWidget());
 }
 
 // What a list program tells addAsUsersDo about itself.
@@ -345,9 +351,21 @@ inline std::pair<PerRow, PerRow> addAsUsersDo(const UserAdds &list, int rows, co
     const PerRow typed = perRow(kTypedRows, [&] {
         for (int i = kDroppedRows; i < more.size(); ++i) {
             driver.click(*list.addButton);
-            driver.type(more[i]);
+            settleUntil([] { return focusedEditor() != nullptr; });
+            // Key by key, each once the editor shows the one before, as a
+            // user types. A burst of keys would be handled in as many turns
+            // of the event loop as the timing happened to give, each turn
+            // painting once, at a cost that varied by half from run to run.
+            for (qsizetype typed = 1; typed <= more[i].size(); ++typed) {
+                driver.key(more[i].at(typed - 1));
+                settleUntil([&] {
+                    const QLineEdit *editor = focusedEditor();
+                    return editor && editor->text() == more[i].first(typed);
+                });
+            }
+            driver.key(QStringLiteral("Return"));
             settleUntil([&] {
-                return list.currentUrl() == more[i] && !qobject_cast<QLineEdit *>(QApplication::focusWidget());
+                return list.currentUrl() == more[i] && !focusedEditor();
             });
         }
     });

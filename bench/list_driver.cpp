@@ -11,9 +11,9 @@
 //                          position X,Y and drops it -> "dropped 1" (taken)
 //                          or "dropped 0" (refused)
 //   click X Y              a left click at root position X,Y -> "clicked"
-//   type TEXT              presses and releases the keys of TEXT (ASCII),
-//                          then Return -> "typed"
-// The answer to click and type means that the X server has the events, not
+//   key NAME               presses and releases one key: an ASCII
+//                          character, or Return -> "keyed"
+// The answer to click and key means that the X server has the events, not
 // that the window has handled them yet.
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -85,25 +85,22 @@ public:
         XSync(display_, False);
     }
 
-    void type(const std::string &text)
+    void key(const std::string &name)
     {
+        const KeySym symbol = name == "Return" ? KeySym(XK_Return)
+                              : name.size() == 1 ? KeySym(static_cast<unsigned char>(name[0]))  // Latin-1 keysyms are the characters
+                                                 : NoSymbol;
+        const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display_, symbol);
+        if (code == 0)
+            fail("no key for " + name);
         const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
-        for (const char c : text) {
-            const KeySym symbol = KeySym(static_cast<unsigned char>(c));  // Latin-1 keysyms are the characters
-            const KeyCode code = XKeysymToKeycode(display_, symbol);
-            if (code == 0)
-                fail(std::string("no key for ") + c);
-            const bool shifted = XkbKeycodeToKeysym(display_, code, 0, 0) != symbol;
-            if (shifted)
-                XTestFakeKeyEvent(display_, shift, True, 0);
-            XTestFakeKeyEvent(display_, code, True, 0);
-            XTestFakeKeyEvent(display_, code, False, 0);
-            if (shifted)
-                XTestFakeKeyEvent(display_, shift, False, 0);
-        }
-        const KeyCode enter = XKeysymToKeycode(display_, XK_Return);
-        XTestFakeKeyEvent(display_, enter, True, 0);
-        XTestFakeKeyEvent(display_, enter, False, 0);
+        const bool shifted = XkbKeycodeToKeysym(display_, code, 0, 0) != symbol;
+        if (shifted)
+            XTestFakeKeyEvent(display_, shift, True, 0);
+        XTestFakeKeyEvent(display_, code, True, 0);
+        XTestFakeKeyEvent(display_, code, False, 0);
+        if (shifted)
+            XTestFakeKeyEvent(display_, shift, False, 0);
         XSync(display_, False);
     }
 
@@ -186,11 +183,11 @@ int main()
             words >> x >> y;
             driver.click(x, y);
             std::cout << "clicked" << std::endl;
-        } else if (command == "type") {
-            std::string text;
-            words >> text;
-            driver.type(text);
-            std::cout << "typed" << std::endl;
+        } else if (command == "key") {
+            std::string name;
+            words >> name;
+            driver.key(name);
+            std::cout << "keyed" << std::endl;
         } else {
             fail("unknown command: " + line);
         }
