@@ -48,6 +48,17 @@ inline double cpuSeconds(int who)
     std::_Exit(1);  // a run that went wrong leaves no half-closed window behind
 }
 
+// A count option's value, at least `least`.
+inline int countOf(const QCommandLineParser &parser, const QCommandLineOption &option, const char *program,
+                   int least)
+{
+    bool ok = false;
+    const int count = parser.value(option).toInt(&ok);
+    if (!ok || count < least)
+        fail(program, QStringLiteral("--%1 wants a count").arg(option.names().constFirst()));
+    return count;
+}
+
 // The list programs' --rows option: a count of at least `least`.
 inline int rowsOption(const QCoreApplication &app, const char *program, const QString &description,
                       const QString &byDefault, int least)
@@ -57,11 +68,7 @@ inline int rowsOption(const QCoreApplication &app, const char *program, const QS
     const QCommandLineOption rows(QStringLiteral("rows"), description, QStringLiteral("count"), byDefault);
     parser.addOption(rows);
     parser.process(app);
-    bool ok = false;
-    const int count = parser.value(rows).toInt(&ok);
-    if (!ok || count < least)
-        fail(program, QStringLiteral("--rows wants a count"));
-    return count;
+    return countOf(parser, rows, program, least);
 }
 
 // Shows the window and waits until the platform has exposed it.
@@ -162,6 +169,7 @@ private:
 #include <functional>
 #include <random>
 #include <utility>
+#include <vector>
 
 namespace bench {
 
@@ -268,21 +276,11 @@ void settleUntil(Done done)
     settle();
 }
 
-// The window thread's CPU seconds and the wall-clock seconds of a run of
-// adds, per row.
+// The window thread's CPU seconds and the wall-clock seconds of adds, per
+// row.
 struct PerRow {
     double cpu = -1, wall = -1;
 };
-
-inline PerRow perRow(int rows, const std::function<void()> &adds)
-{
-    const double cpuBefore = cpuSeconds(RUSAGE_THREAD);
-    QElapsedTimer clock;
-    clock.start();
-    adds();
-    settle();
-    return {(cpuSeconds(RUSAGE_THREAD) - cpuBefore) / rows, double(clock.nsecsElapsed()) / 1e9 / rows};
-}
 
 // What a list program measured, printed as the one line scripts/bench reads:
 //   result program=… rows=… add_s=… drop_row_cpu_s=… drop_row_s=…
@@ -326,50 +324,98 @@ inline QLineEdit *focusedEditor()
 
 // What a list program tells addAsUsersDo about itself.
 struct UserAdds {
+    int rows;                                 // the list's rows before these adds
     QWidget *dropTarget;                      // where texts are dropped
     QWidget *addButton;                       // "Neu"
     std::function<int()> rowCount;
     std::function<QString()> currentUrl;      // the current row's URL, empty for none
 };
 
-// On top of the list: kDroppedRows rows dropped one by one from another
+// The window thread's CPU and the wall-clock time of adds, summed one add
+// at a time.
+class AddClock {
+public:
+    template <typename Add>
+    void time(Add add)
+    {
+        const double cpuBefore = cpuSeconds(RUSAGE_THREAD);
+        QElapsedTimer clock;
+        clock.start();
+        add();
+        settle();
+        cpu_ += cpuSeconds(RUSAGE_THREAD) - cpuBefore;
+        wall_ += double(clock.nsecsElapsed()) / 1e9;
+        ++adds_;
+    }
+    PerRow perRow() const { return adds_ ? PerRow{cpu_ / adds_, wall_ / adds_} : PerRow{}; }
+
+private:
+    double cpu_ = 0, wall_ = 0;
+    int adds_ = 0;
+};
+
+// The figures per row of the adds onto one list.
+struct AddFigures {
+    PerRow dropped, typed;
+};
+
+// On top of each list: kDroppedRows rows dropped one by one from another
 // program, then kTypedRows added with "Neu", the URL typed and Enter, each
 // added once the list shows it (a new current row with its URL and the
-// editor closed); the figures per row of each.
-inline std::pair<PerRow, PerRow> addAsUsersDo(const UserAdds &list, int rows, const char *program)
+// editor closed); the figures per row of each. Lists take turns add by add,
+// so that their figures are taken side by side, a fraction of a second
+// apart: this machine's speed drifts by a tenth within seconds.
+inline std::vector<AddFigures> addAsUsersDo(const std::vector<UserAdds> &lists, const char *program)
 {
     ListDriver driver;
-    const QStringList more = addedUrls(kDroppedRows + kTypedRows, rows);
-    const PerRow dropped = perRow(kDroppedRows, [&] {
-        for (int i = 0; i < kDroppedRows; ++i) {
+    std::vector<QStringList> more;
+    for (const UserAdds &list : lists)
+        more.push_back(addedUrls(kDroppedRows + kTypedRows, list.rows));
+    std::vector<AddClock> drops(lists.size()), typing(lists.size());
+    for (int i = 0; i < kDroppedRows; ++i) {
+        for (size_t l = 0; l < lists.size(); ++l) {
+            const UserAdds &list = lists[l];
             const int before = list.rowCount();
-            if (!driver.drop(*list.dropTarget, more[i]))
-                fail(program, QStringLiteral("the list refused a drop"));
-            settleUntil([&] { return list.rowCount() > before; });
-        }
-    });
-    const PerRow typed = perRow(kTypedRows, [&] {
-        for (int i = kDroppedRows; i < more.size(); ++i) {
-            driver.click(*list.addButton);
-            settleUntil([] { return focusedEditor() != nullptr; });
-            // Key by key, each once the editor shows the one before, as a
-            // user types. A burst of keys would be handled in as many turns
-            // of the event loop as the timing happened to give, each turn
-            // painting once, at a cost that varied by half from run to run.
-            for (qsizetype typed = 1; typed <= more[i].size(); ++typed) {
-                driver.key(more[i].at(typed - 1));
-                settleUntil([&] {
-                    const QLineEdit *editor = focusedEditor();
-                    return editor && editor->text() == more[i].first(typed);
-                });
-            }
-            driver.key(QStringLiteral("Return"));
-            settleUntil([&] {
-                return list.currentUrl() == more[i] && !focusedEditor();
+            drops[l].time([&] {
+                if (!driver.drop(*list.dropTarget, more[l][i]))
+                    fail(program, QStringLiteral("the list refused a drop"));
+                settleUntil([&] { return list.rowCount() > before; });
             });
         }
-    });
-    return {dropped, typed};
+    }
+    for (int i = kDroppedRows; i < kDroppedRows + kTypedRows; ++i) {
+        for (size_t l = 0; l < lists.size(); ++l) {
+            const UserAdds &list = lists[l];
+            const QString &url = more[l][i];
+            // The keys go to the active window, as to the one a user
+            // clicked on; making it so is not part of the add.
+            QWidget *window = list.addButton->window();
+            window->activateWindow();
+            settleUntil([&] { return QApplication::activeWindow() == window; });
+            typing[l].time([&] {
+                driver.click(*list.addButton);
+                settleUntil([] { return focusedEditor() != nullptr; });
+                // Key by key, each once the editor shows the one before, as
+                // a user types. A burst of keys would be handled in as many
+                // turns of the event loop as the timing happened to give,
+                // each turn painting once, at a cost that varied by half
+                // from run to run.
+                for (qsizetype keys = 1; keys <= url.size(); ++keys) {
+                    driver.key(url.at(keys - 1));
+                    settleUntil([&] {
+                        const QLineEdit *editor = focusedEditor();
+                        return editor && editor->text() == url.first(keys);
+                    });
+                }
+                driver.key(QStringLiteral("Return"));
+                settleUntil([&] { return list.currentUrl() == url && !focusedEditor(); });
+            });
+        }
+    }
+    std::vector<AddFigures> figures;
+    for (size_t l = 0; l < lists.size(); ++l)
+        figures.push_back({drops[l].perRow(), typing[l].perRow()});
+    return figures;
 }
 
 inline void printListResult(const char *program, const ListFigures &figures)

@@ -42,10 +42,12 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QProcess>
 #include <QTextStream>
+#include <QTimer>
 #include <chrono>
 #include <optional>
 #include <unistd.h>
@@ -175,11 +177,21 @@ public:
     }
     double cpuSeconds() const { return processCpuSeconds(process_.processId()); }
     int walked() const { return walked_; }
-    // Ends the client; the number of events it read.
+    // Ends the client; the number of events it read. The event loop runs
+    // meanwhile: a client still asking about an event it read waits for
+    // this program's answer before it sees the signal.
     int stop()
     {
+        QEventLoop loop;
+        QObject::connect(&process_, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         process_.terminate();
-        process_.waitForFinished(10000);
+        if (process_.state() != QProcess::NotRunning)
+            loop.exec();
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
         const QList<QByteArray> lines = process_.readAllStandardOutput().split('\n');
         for (const QByteArray &line : lines)
             if (line.startsWith("events "))

@@ -116,14 +116,14 @@ int main(int argc, char *argv[])
     });
     const qint64 rssAfter = bench::statusKib("VmRSS");
 
-    bench::PerRow dropped, typed;
+    bench::AddFigures adds;
     if (bench::onX()) {
-        const bench::UserAdds adds{tree.viewport(), window.add, [&] { return tree.topLevelItemCount(); },
+        const bench::UserAdds list{rows, tree.viewport(), window.add, [&] { return tree.topLevelItemCount(); },
                                    [&] {
                                        const QTreeWidgetItem *current = tree.currentItem();
                                        return current ? current->text(0) : QString();
                                    }};
-        std::tie(dropped, typed) = bench::addAsUsersDo(adds, rows, "plain_list");
+        adds = bench::addAsUsersDo({list}, "plain_list").front();
     }
 
     // The same Progress values; the plain program sorts them as texts.
@@ -138,7 +138,7 @@ int main(int argc, char *argv[])
         qDeleteAll(tree.selectedItems());
     });
 
-    bench::printListResult("plain", {rows, add, dropped, typed, sortProgress, sortUrl, remove, rssAfter - rssBefore,
+    bench::printListResult("plain", {rows, add, adds.dropped, adds.typed, sortProgress, sortUrl, remove, rssAfter - rssBefore,
                                      tree.topLevelItemCount()});
     return 0;
 }
