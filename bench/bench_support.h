@@ -6,6 +6,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTimer>
 #include <QWidget>
@@ -77,18 +78,25 @@ inline void showAndWait(QWidget &window)
     window.show();
     QElapsedTimer shown;
     shown.start();
+    QTimer wake;  // looks again now and then, should no event come
+    wake.start(50);
     while (!(window.windowHandle() && window.windowHandle()->isExposed()) && shown.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+// Runs the event loop for `ms`, asleep between events as the program's own.
+inline void pauseFor(int ms)
+{
+    QEventLoop pause;
+    QTimer::singleShot(ms, &pause, &QEventLoop::quit);
+    pause.exec();
 }
 
 // The moment a user takes after the window appears before starting the
 // first download; the program loads its transfer module meanwhile.
 inline void userPause()
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    pauseFor(1000);
 }
 
 // Runs the event loop until nothing is left to do, repaints included, as

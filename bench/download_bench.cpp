@@ -388,10 +388,7 @@ int main(int argc, char *argv[])
     const double readerCpu = reader ? reader->cpuSeconds() - readerCpuBefore : 0;
     const int readerEvents = reader ? reader->stop() : 0;
     const qint64 peakRss = bench::statusKib("VmHWM");
-    QElapsedTimer after;
-    after.start();
-    while (after.elapsed() < 500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    bench::pauseFor(500);
     const qint64 endRss = bench::statusKib("VmRSS");
     const QString progress = list.SubItem(rows.back(), ColProgress);
     const qint64 bytes = QFileInfo(lastFile).size();
