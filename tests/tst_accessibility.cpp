@@ -352,7 +352,8 @@ private Q_SLOTS:
                  f.cell(2, ColName) + ": " + f.inet->responseInfo);
         QCOMPARE(notice->text(QAccessible::Name), f.cell(2, ColName) + ": " + f.inet->responseInfo);
 
-        // Without a size, the bar has no share to speak of.
+        // Without a size, the bar has no share to speak of. (Done right
+        // after the failure, its notice may wait for the spacing's end.)
         f.click(1, true);
         seenValue = -1;
         f.inet->onChunkRequest = [&](int) {
@@ -361,10 +362,62 @@ private Q_SLOTS:
         told().clear();
         answer(f, 4096, false);
         QCOMPARE(seenValue, 0);
-        QCOMPARE(notice->text(QAccessible::Name), f.cell(1, ColName) + ": Fertig");
+        QTRY_COMPARE(notice->text(QAccessible::Name), f.cell(1, ColName) + ": Fertig");
         // A body that is over at once shows no bar: its end is the notice.
         QVERIFY(toldAbout(bar, QAccessible::ObjectShow).empty());
         QVERIFY(toldAbout(bar, QAccessible::ValueChanged).empty());
+    }
+
+    // Downloads done one right after another are told as one notice, the
+    // last one's, at the end of the spacing; a failure among them at once,
+    // after the end that was waiting.
+    void quickEndsAreToldTogether()
+    {
+        WorkDir dir;
+        WindowFixture f;
+        for (const char *url : {"http://host/eins.bin", "http://host/zwei.bin", "http://host/drei.bin",
+                                "http://host/vier.bin", "http://host/fuenf.bin", "http://host/sechs.bin"})
+            f.handlers().AddDownload(url);
+        QAccessibleInterface *notice = f.window->announcer().notification();
+        const auto shown = [&] {
+            QStringList names;
+            for (const Told &t : toldAbout(notice, QAccessible::ObjectShow))
+                names << t.name;
+            return names;
+        };
+        const auto done = [&](int row) { return f.cell(row, ColName) + ": Fertig"; };
+
+        QElapsedTimer took;
+        for (int row = 1; row <= 3; ++row) {
+            f.click(row, true);
+            answer(f, 1024, false);
+            if (row == 1) {
+                QCOMPARE(shown(), QStringList{done(1)});  // at once
+                took.start();
+            }
+        }
+        const bool quick = took.elapsed() < DownloadAnnouncer::kNoticeSpacing.count();
+        QTRY_COMPARE(shown().back(), done(3));
+        QCOMPARE(notice->text(QAccessible::Name), done(3));
+        if (quick)
+            QCOMPARE(shown(), (QStringList{done(1), done(3)}));
+
+        // A failure right after done downloads: the one waiting is told
+        // first, then the failure at once.
+        QTest::qWait(int(DownloadAnnouncer::kNoticeSpacing.count()) * 2);
+        told().clear();
+        for (int row = 4; row <= 5; ++row) {
+            f.click(row, true);
+            answer(f, 1024, false);
+        }
+        f.click(6, true);
+        f.inet->report(icError);
+        QTRY_VERIFY(!f.list->Checked(f.row(6)));
+        const QString failed = f.cell(6, ColName) + ": " + f.inet->responseInfo;
+        QCOMPARE(shown(), (QStringList{done(4), done(5), failed}));
+        QCOMPARE(notice->text(QAccessible::Name), failed);
+        QTest::qWait(int(DownloadAnnouncer::kNoticeSpacing.count()) * 2);
+        QCOMPARE(shown(), (QStringList{done(4), done(5), failed}));  // nothing older comes after it
     }
 
     // When the list gets the focus back, the current cell is told as the

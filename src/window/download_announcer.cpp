@@ -5,6 +5,7 @@
 
 #include <QAccessibleValueInterface>
 #include <QWidget>
+#include <utility>
 
 namespace {
 // What both objects share: no children, a place in the window, read only.
@@ -102,6 +103,12 @@ DownloadAnnouncer::DownloadAnnouncer(const DownloadList &list, QWidget *window)
       progressId_(QAccessible::registerAccessibleInterface(new ProgressObject(this))),
       noticeId_(QAccessible::registerAccessibleInterface(new NoticeObject(this)))
 {
+    noticeSpacing_.setSingleShot(true);
+    noticeSpacing_.setInterval(kNoticeSpacing);
+    connect(&noticeSpacing_, &QTimer::timeout, this, [this] {
+        if (!noticeDue_.isNull())
+            showNotice(std::exchange(noticeDue_, QString()));
+    });
 }
 
 DownloadAnnouncer::~DownloadAnnouncer()
@@ -148,20 +155,33 @@ void DownloadAnnouncer::bodyProgressed(RowId, qint64 received, qint64 size)
     QAccessible::updateAccessibility(&event);
 }
 
-void DownloadAnnouncer::transferEnded(RowId row, bool, const QString &status)
+void DownloadAnnouncer::transferEnded(RowId row, bool done, const QString &status)
 {
     sinceBodyStarted_.invalidate();
     if (downloading_) {
         downloading_ = false;
         tell(progressBar(), QAccessible::ObjectHide);
     }
+    const QString name = fileName(row);
+    const QString text = name.isEmpty() ? status : name + QStringLiteral(": ") + status;
+    if (done && noticeSpacing_.isActive()) {
+        noticeDue_ = text;
+        return;
+    }
+    if (!noticeDue_.isNull())  // the end before this one comes first
+        showNotice(std::exchange(noticeDue_, QString()));
+    showNotice(text);
+}
+
+void DownloadAnnouncer::showNotice(const QString &text)
+{
     if (noticeShown_) {
         noticeShown_ = false;
         tell(notification(), QAccessible::ObjectHide);
     }
-    const QString name = fileName(row);
-    noticeText_ = name.isEmpty() ? status : name + QStringLiteral(": ") + status;
+    noticeText_ = text;
     noticeShown_ = true;
     tell(notification(), QAccessible::NameChanged);
     tell(notification(), QAccessible::ObjectShow);
+    noticeSpacing_.start();
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "base/row_id.h"
+#include "platform/listview/accessible_list.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <chrono>
 
 class DownloadList;
@@ -26,10 +28,15 @@ class QWidget;
 // The progress bar is shown only for a body that is still arriving after
 // kProgressAfter: nobody hears a bar that is there for a few milliseconds,
 // and each of its events costs the screen reader a round of questions.
+// Likewise a download done within kNoticeSpacing of the last notice is told
+// at the end of that spacing, and only the latest of those: a run of small
+// files would otherwise have a notice queued for each, spoken long after.
+// A failure is told at once, always.
 class DownloadAnnouncer : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kProgressAfter{200};
+    static constexpr std::chrono::milliseconds kNoticeSpacing = ListAccessibility::kSpacing;
 
     // `window` places the objects; `list` names the files.
     DownloadAnnouncer(const DownloadList &list, QWidget *window);
@@ -55,6 +62,7 @@ public Q_SLOTS:
 
 private:
     QString fileName(RowId row) const;
+    void showNotice(const QString &text);
 
     const DownloadList &list_;
     QPointer<QWidget> window_;
@@ -67,4 +75,6 @@ private:
     qint64 size_ = 0;
     bool noticeShown_ = false;
     QString noticeText_;
+    QTimer noticeSpacing_;    // runs for kNoticeSpacing after a notice
+    QString noticeDue_;       // a notice for the end of the spacing, or none
 };
