@@ -25,7 +25,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 

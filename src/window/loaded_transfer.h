@@ -11,11 +11,12 @@
 // The transfer component `Inet1` as the program uses it: the libcurl
 // component is a module of its own, made when the first request starts
 // (see tobrin_create_transfer) and not loaded before the window is up. A
-// module that cannot be loaded fails that request like any other failed one: a queued icError whose ResponseInfo
-// says why, in German. Loading it takes some ten milliseconds, which the
-// window would not answer in: preload() has the dynamic loader do that work
-// on a thread of its own kPreloadDelay after the window is made, download
-// or not, while the user has yet to start one.
+// module that cannot be loaded fails that request like any other failed
+// one: a queued icError whose ResponseInfo says why, in German. Loading it
+// takes some ten milliseconds, which the window would not answer in:
+// preload() has the dynamic loader do that work on a thread of its own
+// kPreloadDelay after the window is made, download or not, while the user
+// has yet to start one.
 class LoadedTransfer : public InternetTransfer {
     Q_OBJECT
 public:
