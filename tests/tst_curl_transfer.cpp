@@ -13,6 +13,8 @@
 #include "platform/curl/transfer_errors.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 #include <atomic>
@@ -616,6 +618,55 @@ private Q_SLOTS:
         QCOMPARE(states.count(icDisconnected), 1);
         QCOMPARE(states.last(), int(icDisconnected));
         QVERIFY(!states.contains(icError));
+    }
+
+    // The owner's thread makes and drops connections to the component while
+    // transfer threads report: what a dropped connection held is let go of
+    // on the owner's thread, never on a transfer thread behind its back.
+    void droppedConnectionsAreLetGoOfOnTheOwnersThread()
+    {
+        struct Held {
+            std::atomic<int> &elsewhere;
+            ~Held()
+            {
+                if (QThread::currentThread() != QCoreApplication::instance()->thread())
+                    ++elsewhere;
+            }
+        };
+        std::atomic<int> elsewhere{0};
+        CurlTransfer inet;
+        QTimer churn;
+        connect(&churn, &QTimer::timeout, this, [&] {
+            for (int i = 0; i < 100; ++i) {
+                const auto held = std::make_shared<Held>(elsewhere);
+                disconnect(connect(&inet, &InternetTransfer::StateChanged, this, [held](int) {}));
+            }
+        });
+        // Empty bodies one after another, each started from the event loop
+        // once the last has been read, so that the owner's thread churns
+        // whenever it waits for a report.
+        int left = 300;
+        QEventLoop requests;
+        const auto next = [&] { inet.Execute(server_->url(Serve::LengthZero), QStringLiteral("GET")); };
+        connect(&inet, &InternetTransfer::StateChanged, this, [&](int state) {
+            if (state == icError || state == icDisconnected) {
+                requests.exit(1);
+                return;
+            }
+            if (state != icResponseCompleted)
+                return;
+            QVERIFY(inet.GetChunk(1024).isEmpty());
+            if (--left == 0)
+                requests.quit();
+            else
+                QMetaObject::invokeMethod(this, next, Qt::QueuedConnection);
+        });
+        QTimer::singleShot(kWaitMs, &requests, [&] { requests.exit(2); });
+        churn.start(0);
+        next();
+        QCOMPARE(requests.exec(), 0);
+        churn.stop();
+        QCOMPARE(elsewhere.load(), 0);
     }
 
     void cancelAfterTheHandlerIsAnsweredAtOnce_data()

@@ -7,6 +7,7 @@
 #include "platform/curl/curl_handles.h"
 #include "platform/curl/curl_job.h"
 #include "platform/curl/curl_request.h"
+#include "platform/curl/note_bell.h"
 #include "platform/curl/transfer_errors.h"
 #include "platform/curl/transfer_thread.h"
 #include "transfer/transfer_contract.h"
@@ -97,6 +98,7 @@ struct CurlTransfer::State {
 
     std::mutex notesMutex;
     std::deque<Note> notes;
+    NoteBell bell{[this] { deliverNote(); }};
 };
 
 // Turns a transfer thread's reports into notes for the owner's thread,
@@ -209,7 +211,7 @@ void CurlTransfer::State::pushNote(Note note)
     }
     // One delivery per note, so that a note also arrives while an earlier
     // one's handler runs a nested event loop.
-    Q_EMIT owner.notePosted(QPrivateSignal());
+    bell.ring();
 }
 
 void CurlTransfer::State::deliverNote()
@@ -356,7 +358,6 @@ void CurlTransfer::State::wakeReaders()
 CurlTransfer::CurlTransfer(QObject *parent) : InternetTransfer(parent), d_(std::make_unique<State>(*this))
 {
     ensureCurlInitialised();
-    connect(this, &CurlTransfer::notePosted, this, [this] { d_->deliverNote(); }, Qt::QueuedConnection);
 }
 
 CurlTransfer::~CurlTransfer()

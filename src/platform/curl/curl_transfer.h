@@ -40,12 +40,6 @@ public:
 
     static constexpr std::chrono::seconds kDefaultRequestTimeout{60};
 
-Q_SIGNALS:
-    // A transfer thread has queued a note; connected queued to its delivery.
-    // A connection, unlike a functor posted per note, leaves nothing for the
-    // sending thread to free after the window thread has run it.
-    void notePosted(QPrivateSignal);
-
 private:
     struct State;
     std::unique_ptr<State> d_;
