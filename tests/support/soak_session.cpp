@@ -321,12 +321,16 @@ void SoakSession::quiesce()
     }
     if (list->Count() == 0)
         return;
-    const int position = randomPosition();
+    const RowId row = list->Item(randomPosition());
     const size_t before = requests_.size();
-    note(QStringLiteral("quiesce: tick row %1").arg(position));
-    click(position, true);  // every row is unticked now
-    if (requests_.size() != before + 1 || probe_->Tag() != QString::number(position))
-        fail(QStringLiteral("a tick on the idle list started no transfer (marker \"%1\")").arg(probe_->Tag()));
+    note(QStringLiteral("quiesce: tick row %1").arg(list->Index(row)));
+    click(list->Index(row), true);  // every row is unticked now
+    // The marker follows the row: the start empties its rate cell, which
+    // moves it in a list sorted by rate.
+    if (requests_.size() != before + 1 || probe_->Tag() != QString::number(list->Index(row)))
+        fail(QStringLiteral("a tick on the idle list started no transfer for row %1 (marker \"%2\")")
+                 .arg(list->Index(row))
+                 .arg(probe_->Tag()));
 }
 
 void SoakSession::note(const QString &action)
