@@ -39,6 +39,27 @@ void writeDecimal(QString &text, qint64 value)
     std::copy(std::begin(digits), end, reinterpret_cast<char16_t *>(text.data()));
 }
 
+// Adds `delta` (at least 0) to the decimal digits of `text`, in place: only
+// the digits that change are written, a few for a chunk's worth. Gives false
+// when the sum needs more digits than the text has; the text is then to be
+// written anew.
+bool addInPlace(QString &text, qint64 delta)
+{
+    char16_t *const first = reinterpret_cast<char16_t *>(text.data());  // storage of its own
+    char16_t *digit = first + text.size();
+    int carry = 0;
+    while (delta > 0 || carry > 0) {
+        if (digit == first)
+            return false;
+        --digit;
+        const int sum = (*digit - u'0') + int(delta % 10) + carry;
+        delta /= 10;
+        carry = sum / 10;
+        *digit = char16_t(u'0' + sum % 10);
+    }
+    return true;
+}
+
 QString decimalText(qint64 value)
 {
     QString text;
@@ -62,18 +83,23 @@ const QString &ProgressCell::add(const QString &current, qint64 bytes)
 {
     const bool unchanged = last_ >= 0 && current.constData() == texts_[size_t(last_)].constData()
         && current.size() == texts_[size_t(last_)].size();
-    const int other = last_ == 0 ? 1 : 0;
-    QString &next = texts_[size_t(other)];
-    if (unchanged && value_ <= kPlainLimit && bytes >= 0) {
-        value_ += bytes;
-        writeDecimal(next, value_);
-        last_ = other;
+    const size_t other = last_ == 0 ? 1 : 0;
+    QString &next = texts_[other];
+    if (unchanged && values_[size_t(last_)] <= kPlainLimit && bytes >= 0) {
+        const qint64 value = values_[size_t(last_)] + bytes;
+        // The text before last reads a smaller number as a rule: the digits
+        // that the bytes since then change are all there is to write.
+        const qint64 behind = values_[other];
+        if (behind < 0 || behind > value || !addInPlace(next, value - behind))
+            writeDecimal(next, value);
+        values_[other] = value;
+        last_ = int(other);
         return next;
     }
     next = addToProgress(current, bytes);
     const std::optional<qint64> value = plainDecimal(next);
     // A text that the quick reading does not know is parsed again next time.
-    last_ = value ? other : -1;
-    value_ = value.value_or(0);
+    values_[other] = value.value_or(-1);
+    last_ = value ? int(other) : -1;
     return next;
 }

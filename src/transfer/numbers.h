@@ -21,6 +21,7 @@ QString addToProgress(const QString &progress, qint64 bytes);
 // The texts it hands out take turns between two strings of its own: the one
 // written before the last is no longer in the cell, so its storage is
 // usually nobody else's and the new digits go into it without an allocation.
+// Of its digits, only those that the bytes since then change are written.
 // Where someone still holds a copy, QString's copy-on-write gives the new
 // text storage of its own.
 class ProgressCell {
@@ -32,6 +33,7 @@ public:
 
 private:
     std::array<QString, 2> texts_;
+    // The number each of texts_ reads, as plain digits; -1 for any other text.
+    std::array<qint64, 2> values_{-1, -1};
     int last_ = -1;  // the one in texts_ written last, -1 until a number is known
-    qint64 value_ = 0;
 };
