@@ -69,8 +69,10 @@ void EventYield::setInterval(std::chrono::microseconds interval)
 void EventYield::operator()()
 {
     if (!quick_ && interval_.count() > 0) {
-        // The clock is read only every few calls: at a kilobyte a call, a
-        // read per call cost the window thread more than the rest of the check.
+        // The clock is read only every kCallsPerClockRead calls, some
+        // microseconds of a fast download's work: at a kilobyte a call, a
+        // read per call cost the window thread more than the rest of the
+        // check, and a read every 8 calls still 15 ms per GiB.
         if (++callsUnchecked_ < kCallsPerClockRead)
             return;
         callsUnchecked_ = 0;

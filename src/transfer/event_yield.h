@@ -36,7 +36,7 @@ public:
 private:
     void turned(bool foundWork);
 
-    static constexpr int kCallsPerClockRead = 8;
+    static constexpr int kCallsPerClockRead = 32;
 
     std::chrono::microseconds interval_{0};
     int callsUnchecked_ = 0;
