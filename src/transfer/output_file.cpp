@@ -1,5 +1,6 @@
 #include "transfer/output_file.h"
 
+#include "base/kept_thread.h"
 #include "base/memory_bounds.h"
 #include "base/thread_signals.h"
 #include "transfer/file_failure.h"
@@ -10,10 +11,8 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <sys/uio.h>
 #include <unistd.h>
 #include <utility>
@@ -50,21 +49,17 @@ int writeAll(int fd, const std::vector<BodyBytes> &pieces)
 }
 }
 
-// The thread that writes the queued blocks to the open file's descriptor.
-// It lives as long as the slot, from the first file on: starting a thread
-// for every file cost a small download a fifth of a millisecond.
+// Writes the blocks handed over, in order, to the open file's descriptor,
+// on a thread that lives as long as the slot, from the first file on:
+// starting a thread for every file cost a small download a fifth of a
+// millisecond.
 class OutputFile::Writer {
 public:
-    Writer() : thread_([this] { run(); }) {}
-
-    ~Writer()
+    Writer()
     {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        work_.notify_one();
-        thread_.join();
+        // A write past the file-size limit (ulimit -f) raises SIGXFSZ; the
+        // write then fails with EFBIG instead.
+        thread_.run([] { blockSignalOnThisThread(SIGXFSZ); });
     }
 
     // Takes over `fd` for the next file. `waker` is the main thread's event
@@ -81,10 +76,12 @@ public:
 
     void push(std::vector<BodyBytes> block)
     {
-        std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(block));
-        queued_.store(int(queue_.size()), std::memory_order_release);
-        work_.notify_one();
+        {
+            std::lock_guard lock(mutex_);
+            ++waiting_;
+            queued_.store(waiting_, std::memory_order_release);
+        }
+        thread_.run([this, block = std::move(block)]() mutable { write(std::move(block)); });
     }
 
     // Asked once a chunk: no lock unless there is something to tell.
@@ -97,20 +94,20 @@ public:
     }
 
     // Whether as many blocks wait as may; the window thread is woken once
-    // the writer has written one of them (see run()).
+    // the writer has written one of them (see write()).
     bool backedUp() const
     {
         if (queued_.load(std::memory_order_acquire) < MemoryBounds::kFileBlocksQueued)
             return false;
         std::lock_guard lock(mutex_);
-        return !error_ && int(queue_.size()) >= MemoryBounds::kFileBlocksQueued;
+        return !error_ && waiting_ >= MemoryBounds::kFileBlocksQueued;
     }
 
     // Whether anything waits or is being written.
     bool busy() const
     {
         std::lock_guard lock(mutex_);
-        return !error_ && (writing_ || !queue_.empty());
+        return !error_ && (writing_ || waiting_ > 0);
     }
 
     // Waits until what is queued is written, closes the descriptor; the
@@ -118,7 +115,7 @@ public:
     int finish()
     {
         std::unique_lock lock(mutex_);
-        idle_.wait(lock, [this] { return queue_.empty() && !writing_; });
+        idle_.wait(lock, [this] { return waiting_ == 0 && !writing_; });
         int error = error_.value_or(0);
         const int fd = std::exchange(fd_, -1);
         lock.unlock();
@@ -134,51 +131,41 @@ private:
         failed_.store(true, std::memory_order_release);
     }
 
-    void run()
+    // On the writer's thread, for each block in turn.
+    void write(std::vector<BodyBytes> block)
     {
-        // A write past the file-size limit (ulimit -f) raises SIGXFSZ; the
-        // write then fails with EFBIG instead.
-        blockSignalOnThisThread(SIGXFSZ);
         std::unique_lock lock(mutex_);
-        for (;;) {
-            work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty())
-                return;
-            std::vector<BodyBytes> block = std::move(queue_.front());
-            queue_.pop_front();
-            queued_.store(int(queue_.size()), std::memory_order_release);
-            const bool failed = error_.has_value();
-            const int fd = fd_;
-            writing_ = true;
-            lock.unlock();
-            const int error = failed ? 0 : writeAll(fd, block);
-            block.clear();  // lets go of the storage outside the lock
-            lock.lock();
-            writing_ = false;
-            if (error && !error_)
-                setError(error);
-            if (queue_.empty())
-                idle_.notify_all();
-            // Ends an event-loop wait on the main thread, for room or for the
-            // end of the writing: one wake-up per block written costs nothing
-            // beside writing it, and nothing has to be arranged beforehand.
-            if (waker_)
-                waker_->wakeUp();
-        }
+        --waiting_;
+        queued_.store(waiting_, std::memory_order_release);
+        const bool failed = error_.has_value();
+        const int fd = fd_;
+        writing_ = true;
+        lock.unlock();
+        const int error = failed ? 0 : writeAll(fd, block);
+        block.clear();  // lets go of the storage outside the lock
+        lock.lock();
+        writing_ = false;
+        if (error && !error_)
+            setError(error);
+        if (waiting_ == 0)
+            idle_.notify_all();
+        // Ends an event-loop wait on the main thread, for room or for the
+        // end of the writing: one wake-up per block written costs nothing
+        // beside writing it, and nothing has to be arranged beforehand.
+        if (waker_)
+            waker_->wakeUp();
     }
 
     mutable std::mutex mutex_;
-    std::condition_variable work_;
-    std::condition_variable idle_;  // the queue is empty and nothing is being written
-    std::deque<std::vector<BodyBytes>> queue_;
+    std::condition_variable idle_;  // nothing waits and nothing is being written
+    int waiting_ = 0;               // blocks handed over, not yet begun
     int fd_ = -1;
     QAbstractEventDispatcher *waker_ = nullptr;
     std::optional<int> error_;
     std::atomic<bool> failed_ = false;  // error_ is set
-    std::atomic<int> queued_ = 0;       // queue_.size()
-    bool stopping_ = false;
+    std::atomic<int> queued_ = 0;       // waiting_
     bool writing_ = false;
-    std::thread thread_;  // last: it starts once everything above is made
+    KeptThread thread_;  // last: it goes first, once every block handed over is written
 };
 
 OutputFile::OutputFile()

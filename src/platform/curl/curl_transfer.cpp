@@ -3,13 +3,13 @@
 #include "platform/curl/curl_transfer.h"
 
 #include "base/failure.h"
+#include "base/kept_thread.h"
 #include "base/memory_bounds.h"
 #include "platform/curl/curl_handles.h"
 #include "platform/curl/curl_job.h"
 #include "platform/curl/curl_request.h"
 #include "platform/curl/note_bell.h"
 #include "platform/curl/transfer_errors.h"
-#include "platform/curl/transfer_thread.h"
 #include "transfer/transfer_contract.h"
 
 #include <QEventLoop>
@@ -47,7 +47,7 @@ struct CurlTransfer::State {
     using Request = TransferContract::Request;
     struct Worker {
         std::shared_ptr<CurlJob> job;
-        std::unique_ptr<TransferThread> thread;  // none for a request refused before it began
+        std::unique_ptr<KeptThread> thread;  // none for a request refused before it began
     };
 
     explicit State(CurlTransfer &owner) : owner(owner) {}
@@ -86,7 +86,7 @@ struct CurlTransfer::State {
     const std::shared_ptr<KeptConnection> connection = std::make_shared<KeptConnection>();
     std::optional<Worker> current;
     std::vector<Worker> retired;  // given up, their threads kept once the request has ended
-    std::vector<std::unique_ptr<TransferThread>> idle;  // for the next requests
+    std::vector<std::unique_ptr<KeptThread>> idle;  // for the next requests
 
     // The current request as the owner's thread sees it.
     TransferContract contract;
@@ -141,18 +141,20 @@ void CurlTransfer::State::execute(const QString &url, const QString &operation)
 
 void CurlTransfer::State::startWorker(const std::shared_ptr<CurlJob> &job, Request request)
 {
-    std::unique_ptr<TransferThread> thread;
+    std::unique_ptr<KeptThread> thread;
     if (!idle.empty()) {
         thread = std::move(idle.back());
         idle.pop_back();
     } else {
         try {
-            thread = std::make_unique<TransferThread>();
+            thread = std::make_unique<KeptThread>();
         } catch (const std::system_error &) {
             refuse(job, request, TransferErrors::notStarted());
             return;
         }
     }
+    // A thread taken back may still be at the last lines of its old task,
+    // past markExited(): the new one runs once that has returned.
     thread->run([job, notifier = std::make_shared<Notifier>(*this, request)] {
         runCurlRequest(*job, *notifier);
         job->markExited();
