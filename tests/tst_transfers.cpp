@@ -316,6 +316,27 @@ private Q_SLOTS:
         QCOMPARE(asRead[4], QString("4096"));
     }
 
+    // The count goes on in place while the list hands back the very text
+    // that the loop wrote: of a body of many chunks, shown in the window,
+    // only the "0" at its start is read as a number. Were the texts copied on
+    // the way, every chunk's would be read anew.
+    void progressIsCountedOnInPlaceInTheWindowsList()
+    {
+        WorkDir dir;
+        WindowFixture f;
+        f.handlers().AddDownload("http://host/d/file.bin");
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        for (int download = 1; download <= 2; ++download) {
+            f.inet->setBody(patternBytes(300 * 1024));
+            f.click(1, true);
+            f.inet->report(icResponseCompleted);
+            QCOMPARE(f.cell(1, ColStatus), QString("Fertig"));
+            QCOMPARE(f.cell(1, ColProgress), QString("307200"));
+            QCOMPARE(f.transfers().progressTextsRead(), download);
+        }
+    }
+
     // Those who tell the user of a download beyond its row (the desktop, a
     // screen reader) hear when its body begins, how far it is, and how it
     // ended, with the row's own final text.

@@ -96,6 +96,7 @@ const QString &ProgressCell::add(const QString &current, qint64 bytes)
         last_ = int(other);
         return next;
     }
+    ++textsRead_;
     next = addToProgress(current, bytes);
     const std::optional<qint64> value = plainDecimal(next);
     // A text that the quick reading does not know is parsed again next time.

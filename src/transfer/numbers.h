@@ -31,9 +31,15 @@ public:
     // valid until the next call.
     const QString &add(const QString &current, qint64 bytes);
 
+    // How many of the texts given to add() were read as numbers, not known:
+    // one at the start of a body while the list hands back the very text
+    // that was written, one for every chunk once anything copies it.
+    int textsRead() const { return textsRead_; }
+
 private:
     std::array<QString, 2> texts_;
     // The number each of texts_ reads, as plain digits; -1 for any other text.
     std::array<qint64, 2> values_{-1, -1};
     int last_ = -1;  // the one in texts_ written last, -1 until a number is known
+    int textsRead_ = 0;
 };

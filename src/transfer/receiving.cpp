@@ -115,7 +115,6 @@ void Transfers::receive(RowId row, Ticket ticket)
     active_->size = size;
     Q_EMIT bodyStarted(row, size);
     progressTimer_.start();
-    ProgressCell progress;
     // Waits for the file's writer keep the window alive.
     const OutputFile::EventWait runEvents = [this, ticket] {
         yield_.waitForEvents();
@@ -138,7 +137,7 @@ void Transfers::receive(RowId row, Ticket ticket)
             file_.waitForRoom(runEvents);
         checkStanding(ticket);
         file_.write(chunk);
-        list_.SetSubItem(row, ColProgress, progress.add(list_.SubItem(row, ColProgress), chunk.size()));
+        list_.SetSubItem(row, ColProgress, progress_.add(list_.SubItem(row, ColProgress), chunk.size()));
         if (chunk.isEmpty())
             break;
         active_->received += chunk.size();

@@ -3,6 +3,7 @@
 #include "base/memory_bounds.h"
 #include "list/download_list.h"
 #include "transfer/event_yield.h"
+#include "transfer/numbers.h"
 #include "transfer/output_file.h"
 #include "transfer/rate_cell.h"
 
@@ -37,6 +38,9 @@ public:
 
     EventYield &yield() { return yield_; }
     bool outputFileOpen() const { return file_.isOpen(); }
+    // How many Progress texts the receive loop has read as numbers rather
+    // than counted on in place (see ProgressCell).
+    int progressTextsRead() const { return progress_.textsRead(); }
 
 public Q_SLOTS:
     void itemCheck(RowId row);
@@ -97,6 +101,9 @@ private:
     EventYield yield_;
     OutputFile file_;
     RateCell rateCell_;
+    // The Progress cell's count; each body starts it from the "0" written
+    // at its start.
+    ProgressCell progress_;
     // Tells bodyProgressed while a body arrives; it fires in the receive
     // loop's yields, so the loop itself reads no clock.
     QTimer progressTimer_;
