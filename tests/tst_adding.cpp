@@ -181,10 +181,11 @@ private Q_SLOTS:
         QVERIFY(f.window->Add()->hasFocus());
     }
 
-    // Drags as browsers and file managers make them: a real text is taken
-    // whole; an empty or missing one gives way to the dragged links, a row
-    // for each; an empty text without links is an empty row.
-    void dropTakesTheLinksWhenThereIsNoText_data()
+    // Drags as browsers, file managers and Qt programs make them: a real
+    // text is taken whole; a text that is just the dragged links, or an
+    // empty or missing one, gives way to the links, a row for each; an empty
+    // text without links is an empty row.
+    void dropOfLinks_data()
     {
         QTest::addColumn<MimeForms>("forms");
         QTest::addColumn<QStringList>("urls");  // the rows added, in their order; none: the drop is refused
@@ -209,6 +210,30 @@ private Q_SLOTS:
         QTest::newRow("moz-url with several links")
             << MimeForms{{"text/x-moz-url", "http://b/y.bin\nWhy\nhttp://a/x.bin\nEx"}}
             << QStringList{"http://b/y.bin", "http://a/x.bin"};
+        QTest::newRow("uri-list made of a moz-url in UTF-8: the title is no URI")
+            << MimeForms{{"text/uri-list", tool + "\nTool for everything\n"}} << toolOnly;
+        QTest::newRow("uri-list made of a moz-url: a one-word title")
+            << MimeForms{{"text/uri-list", tool + "\nTool"}} << toolOnly;
+        QTest::newRow("uri-list made of a moz-url: the title is the link")
+            << MimeForms{{"text/uri-list", tool + "\n" + tool + "\n"}} << toolOnly;
+        QTest::newRow("Qt's drag of links: the text is the links")
+            << MimeForms{{"text/plain", "http://a/1.bin\nhttp://b/2.bin\nhttp://c/3.bin\n"},
+                         {"text/uri-list", "http://a/1.bin\r\nhttp://b/2.bin\r\nhttp://c/3.bin\r\n"}}
+            << QStringList{"http://a/1.bin", "http://b/2.bin", "http://c/3.bin"};
+        QTest::newRow("the text is the links in their readable form")
+            << MimeForms{{"text/plain", "http://host/\u00e4 b.bin\r\nhttp://x/y.bin"},
+                         {"text/uri-list", "http://host/%C3%A4%20b.bin\r\nhttp://x/y.bin\r\n"}}
+            << QStringList{"http://host/\u00e4 b.bin", "http://x/y.bin"};
+        QTest::newRow("the text is the one link and a line break")
+            << MimeForms{{"text/plain", tool + "\n"}, {"text/uri-list", tool + "\r\n"}} << toolOnly;
+        QTest::newRow("a text that is more than its links stays whole")
+            << MimeForms{{"text/plain", "http://a/1.bin\nhttp://b/2.bin\nboth"},
+                         {"text/uri-list", "http://a/1.bin\r\nhttp://b/2.bin\r\n"}}
+            << QStringList{"http://a/1.bin\nhttp://b/2.bin\nboth"};
+        QTest::newRow("a text with the links in another order stays whole")
+            << MimeForms{{"text/plain", "http://b/2.bin\nhttp://a/1.bin"},
+                         {"text/uri-list", "http://a/1.bin\r\nhttp://b/2.bin\r\n"}}
+            << QStringList{"http://b/2.bin\nhttp://a/1.bin"};
         QTest::newRow("empty text beside a uri-list")
             << MimeForms{{"text/plain", ""}, {"text/uri-list", tool + "\r\n"}} << toolOnly;
         QTest::newRow("empty text beside a moz-url")
@@ -223,7 +248,7 @@ private Q_SLOTS:
         QTest::newRow("no text form at all")
             << MimeForms{{"application/octet-stream", QByteArray("\x01\x02", 2)}} << QStringList();
     }
-    void dropTakesTheLinksWhenThereIsNoText()
+    void dropOfLinks()
     {
         QFETCH(MimeForms, forms);
         QFETCH(QStringList, urls);

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <QStringList>
+#include <QUrl>
 
 namespace {
 const QString kPlainText = QStringLiteral("text/plain");
@@ -9,14 +10,24 @@ const QString kPlainTextUtf8 = QStringLiteral("text/plain;charset=utf-8");
 const QString kUriList = QStringLiteral("text/uri-list");
 const QString kMozUrl = QStringLiteral("text/x-moz-url");
 
-// text/uri-list: one link a line, lines that begin with "#" are comments.
+// A line of a URI list names a download only when it is a URI: a scheme and
+// nothing a URI cannot hold (no blanks).
+bool isUri(const QString &line)
+{
+    const QUrl url(line, QUrl::StrictMode);
+    return url.isValid() && !url.scheme().isEmpty();
+}
+
+// text/uri-list: one URI a line, lines that begin with "#" are comments.
+// Qt's X11 side hands a text/x-moz-url in UTF-8 over as a URI list, titles
+// and all: a title is no URI, and one that repeats its link adds nothing.
 QStringList uriListLinks(const QByteArray &data)
 {
     QStringList links;
     for (const QByteArray &line : data.split('\n')) {
-        const QByteArray link = line.trimmed();
-        if (!link.isEmpty() && !link.startsWith('#'))
-            links << QString::fromUtf8(link);
+        const QString link = QString::fromUtf8(line.trimmed());
+        if (!link.startsWith(QLatin1Char('#')) && isUri(link) && !links.contains(link))
+            links << link;
     }
     return links;
 }
@@ -44,6 +55,39 @@ QStringList mozUrlLinks(const QByteArray &data)
             links << link;
     return links;
 }
+
+// The links a drag brings: a text/x-moz-url where there is one (it keeps
+// link and title apart), else its URI list.
+QStringList draggedLinks(const QMimeData &mime)
+{
+    QStringList links;
+    if (mime.hasFormat(kMozUrl))
+        links = mozUrlLinks(mime.data(kMozUrl));
+    if (links.isEmpty() && mime.hasFormat(kUriList))
+        links = uriListLinks(mime.data(kUriList));
+    return links;
+}
+
+// The lines of a text that is nothing but the dragged links, one a line,
+// as Qt programs offer it beside the links (in their readable form, "ä"
+// where the URI list has "%C3%A4"); a final line break is allowed. Any
+// other text gives none.
+std::optional<QStringList> linesOfLinks(const QString &text, const QStringList &links)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    if (lines.size() != links.size())
+        return std::nullopt;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString &line = lines[i];
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line != links[i] && (line != line.trimmed() || QUrl(line) != QUrl(links[i])))
+            return std::nullopt;
+    }
+    return lines;
+}
 }
 
 DropData::DropData(const QMimeData &mime)
@@ -51,20 +95,21 @@ DropData::DropData(const QMimeData &mime)
     // QMimeData::hasText() and text() also answer with the links when there
     // is no text of its own; only a text the source offered counts here.
     const bool ownText = mime.hasFormat(kPlainText) || mime.hasFormat(kPlainTextUtf8);
+    const QStringList links = draggedLinks(mime);
     // Asked once: on X each question fetches the data from the source anew.
     if (ownText) {
         QString text = mime.text();
         if (!text.isEmpty()) {
-            text_ = std::move(text);
+            if (std::optional<QStringList> lines = linesOfLinks(text, links)) {
+                links_ = std::move(*lines);
+                text_ = links_.join(QLatin1Char('\n'));
+            } else {
+                text_ = std::move(text);  // more than its links: the text, whole
+            }
             return;
         }
     }
-    // The window system may offer a text/uri-list made of a text/x-moz-url,
-    // titles and all: the latter is read where there is one.
-    if (mime.hasFormat(kMozUrl))
-        links_ = mozUrlLinks(mime.data(kMozUrl));
-    if (links_.isEmpty() && mime.hasFormat(kUriList))
-        links_ = uriListLinks(mime.data(kUriList));
+    links_ = links;
     if (!links_.isEmpty())
         text_ = links_.join(QLatin1Char('\n'));
     else if (ownText)

@@ -13,8 +13,10 @@
 // Its text form is the drag's plain text, whole. Browsers and file managers
 // often offer an empty text, or none, beside the links they drag: then the
 // links are the text, one a line, from text/x-moz-url (without the titles)
-// or text/uri-list (without its comment lines). An empty text without links
-// is the empty text; a drag with neither text nor links has no text.
+// or text/uri-list (its URIs, without comments or other lines). A text that
+// is just those links, one a line, is taken as the links. An empty text
+// without links is the empty text; a drag with neither text nor links has
+// no text. A paste is a drop of the clipboard's data.
 class DropData {
 public:
     static constexpr int vbCFText = 1;
@@ -39,7 +41,7 @@ public:
     }
 
     // The links that make up the text form, when the drag brought links
-    // rather than a text; empty otherwise.
+    // rather than a text of its own; empty otherwise.
     const QStringList &Links() const { return links_; }
 
 private:
