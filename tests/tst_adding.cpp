@@ -1,5 +1,6 @@
 #include "support/window_fixture.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QStringEncoder>
@@ -19,6 +20,29 @@ QLineEdit *openEditor(ListView *list)
 
 // The MIME types a drag source offers, with their bytes.
 using MimeForms = QList<std::pair<QString, QByteArray>>;
+
+std::unique_ptr<QMimeData> mimeOf(const MimeForms &forms)
+{
+    auto mime = std::make_unique<QMimeData>();
+    for (const auto &[type, bytes] : forms)
+        mime->setData(type, bytes);
+    return mime;
+}
+
+// The URLs of the rows other than `before`, in the order they were added
+// (the list keeps its rows sorted by URL; rows are made in the order of
+// their ids).
+QStringList urlsAddedBeside(WindowFixture &f, RowId before)
+{
+    std::map<RowId, QString> added;
+    for (int position = 1; position <= f.list->Count(); ++position)
+        if (f.row(position) != before)
+            added[f.row(position)] = f.cell(position, ColURL);
+    QStringList urls;
+    for (const auto &[id, url] : added)
+        urls << url;
+    return urls;
+}
 
 // Drags the data over the list and drops it there, as the window system
 // delivers a drag from another program; true when the list took the drop.
@@ -257,10 +281,8 @@ private Q_SLOTS:
         const RowId before = f.row(1);
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-        QMimeData mime;
-        for (const auto &[type, bytes] : forms)
-            mime.setData(type, bytes);
-        QVERIFY(dropOntoTheList(f, mime));
+        const std::unique_ptr<QMimeData> mime = mimeOf(forms);
+        QVERIFY(dropOntoTheList(f, *mime));
         if (urls.isEmpty()) {
             QTRY_COMPARE(f.messages->shown, QStringList{"Drop error: Die abgelegten Daten enthalten keinen Text"});
             QCOMPARE(f.list->Count(), 1);
@@ -268,17 +290,58 @@ private Q_SLOTS:
             QTRY_COMPARE(f.list->Count(), 1 + int(urls.size()));
             QVERIFY(f.messages->shown.isEmpty());
         }
-        // The list keeps its rows sorted by URL; rows are made in the order
-        // of their ids.
-        std::map<RowId, QString> added;
-        for (int position = 1; position <= f.list->Count(); ++position)
-            if (f.row(position) != before)
-                added[f.row(position)] = f.cell(position, ColURL);
-        QStringList addedUrls;
-        for (const auto &[id, url] : added)
-            addedUrls << url;
-        QCOMPARE(addedUrls, urls);
+        QCOMPARE(urlsAddedBeside(f, before), urls);
         QCOMPARE(f.texts(f.list->Index(before)), initialTexts("http://host/before.bin", "host_before.bin"));
+    }
+
+    // Ctrl+V (and Shift+Insert) on the list adds what dropping the
+    // clipboard's data would: the same rules, the same error.
+    void pasteIsADropOfTheClipboard_data()
+    {
+        QTest::addColumn<MimeForms>("forms");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QStringList>("urls");     // the rows added, in their order
+        QTest::addColumn<QStringList>("messages");
+        const QStringList none;
+        QTest::newRow("a link")
+            << MimeForms{{"text/plain", "http://host/files/setup.exe"}} << "Ctrl+V"
+            << QStringList{"http://host/files/setup.exe"} << none;
+        QTest::newRow("a link, Shift+Insert")
+            << MimeForms{{"text/plain", "http://host/files/setup.exe"}} << "Shift+Ins"
+            << QStringList{"http://host/files/setup.exe"} << none;
+        QTest::newRow("links copied in a Qt program: a row each")
+            << MimeForms{{"text/plain", "http://a/1.bin\nhttp://b/2.bin\n"},
+                         {"text/uri-list", "http://a/1.bin\r\nhttp://b/2.bin\r\n"}}
+            << "Ctrl+V" << QStringList{"http://a/1.bin", "http://b/2.bin"} << none;
+        QTest::newRow("a text of several lines stays one row")
+            << MimeForms{{"text/plain", "http://a/1.bin\nhttp://b/2.bin"}} << "Ctrl+V"
+            << QStringList{"http://a/1.bin\nhttp://b/2.bin"} << none;
+        QTest::newRow("no text form")
+            << MimeForms{{"application/octet-stream", QByteArray("\x01\x02", 2)}} << "Ctrl+V" << QStringList()
+            << QStringList{"Drop error: Die abgelegten Daten enthalten keinen Text"};
+        QTest::newRow("an empty clipboard pastes nothing") << MimeForms{} << "Ctrl+V" << QStringList() << none;
+    }
+    void pasteIsADropOfTheClipboard()
+    {
+        QFETCH(MimeForms, forms);
+        QFETCH(QString, keys);
+        QFETCH(QStringList, urls);
+        QFETCH(QStringList, messages);
+        WindowFixture f;
+        f.handlers().AddDownload("http://host/before.bin");
+        const RowId before = f.row(1);
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QGuiApplication::clipboard()->setMimeData(mimeOf(forms).release());
+        if (QGuiApplication::clipboard()->mimeData()->formats().size() != forms.size())
+            QSKIP("this platform has no clipboard");
+        f.list->setFocus();
+        QTest::keySequence(f.list, QKeySequence(keys));
+        QCOMPARE(f.messages->shown, messages);
+        QCOMPARE(urlsAddedBeside(f, before), urls);
+        QCOMPARE(f.texts(f.list->Index(before)), initialTexts("http://host/before.bin", "host_before.bin"));
+        // Like a drop, a paste opens no editor.
+        QVERIFY(!openEditor(f.list) || !openEditor(f.list)->isVisible());
     }
 
     void dropFailingInsideAddDownloadKeepsTheRow()

@@ -47,6 +47,7 @@ struct MenuFixture {
         f.window->show();
         if (!QTest::qWaitForWindowExposed(f.window.get()))
             qFatal("the window was not shown");
+        QGuiApplication::clipboard()->clear();
     }
     // A row whose download ended with `status`; its file is there when
     // `withFile`.
@@ -73,8 +74,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         QTest::addColumn<bool>("withFile");
         QTest::addColumn<QStringList>("actions");
-        const QStringList finished{"Datei öffnen", "Ordner öffnen", "Adresse kopieren"};
-        const QStringList notFinished{"Datei öffnen (aus)", "Ordner öffnen (aus)", "Adresse kopieren"};
+        const QStringList finished{"Datei öffnen", "Ordner öffnen", "Adresse kopieren", "Einfügen (aus)"};
+        const QStringList notFinished{"Datei öffnen (aus)", "Ordner öffnen (aus)", "Adresse kopieren",
+                                      "Einfügen (aus)"};
         QTest::newRow("finished") << "Fertig" << true << finished;
         QTest::newRow("waiting") << "Wartet" << false << notFinished;
         QTest::newRow("receiving") << "Empfangen" << true << notFinished;
@@ -159,7 +161,8 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(openMenu());
         QMenu *menu = openMenu();
-        QCOMPARE(actionTexts(*menu), (QStringList{"Datei öffnen", "Ordner öffnen", "Adresse kopieren"}));
+        QCOMPARE(actionTexts(*menu),
+                 (QStringList{"Datei öffnen", "Ordner öffnen", "Adresse kopieren", "Einfügen (aus)"}));
         if (how != "mouse") {
             // Below the current row, where the keyboard user looks.
             const QRect row = m.f.list->visualRect(m.f.list->model()->index(1, 0));
@@ -173,16 +176,54 @@ private Q_SLOTS:
         QVERIFY(m.f.messages->shown.isEmpty());
     }
 
-    void noMenuOutsideTheRows()
+    // The row's menu and that of the list's empty space (a right click
+    // below the rows, the menu key on a list without a current row) end in
+    // "Einfügen", which adds the clipboard's text as Ctrl+V does.
+    void pastingFromTheMenus_data()
     {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("a row's menu") << "row";
+        QTest::newRow("right click below the rows") << "below";
+        QTest::newRow("menu key on an empty list") << "empty";
+    }
+    void pastingFromTheMenus()
+    {
+        QFETCH(QString, where);
         MenuFixture m;
-        m.rowThatEnded("http://a/one.bin", "Wartet", false);
+        if (where != "empty")
+            m.rowThatEnded("http://a/one.bin", "Wartet", false);
+        const int before = m.f.list->Count();
+        const QString pasted = "http://host/files/setup.exe";
+        QGuiApplication::clipboard()->setText(pasted);
+        if (QGuiApplication::clipboard()->text() != pasted)
+            QSKIP("this platform has no clipboard");
+
         QWidget *viewport = m.f.list->viewport();
-        const QPoint below(20, viewport->height() - 5);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, below, viewport->mapToGlobal(below));
-        QCoreApplication::sendEvent(viewport, &event);
-        QTest::qWait(20);
-        QVERIFY(!openMenu());
+        m.f.list->setFocus();
+        if (where == "row") {
+            const QPoint inRow = m.f.list->visualRect(m.f.list->model()->index(0, ColStatus)).center();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, inRow, viewport->mapToGlobal(inRow));
+            QCoreApplication::sendEvent(viewport, &event);
+        } else if (where == "below") {
+            const QPoint below(20, viewport->height() - 5);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, below, viewport->mapToGlobal(below));
+            QCoreApplication::sendEvent(viewport, &event);
+        } else {
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), m.f.list->mapToGlobal(QPoint(5, 5)));
+            QCoreApplication::sendEvent(m.f.list, &event);
+        }
+        QTRY_VERIFY(openMenu());
+        QMenu *menu = openMenu();
+        QCOMPARE(actionTexts(*menu).constLast(), QString("Einfügen"));
+        if (where != "row")
+            QCOMPARE(actionTexts(*menu), QStringList{"Einfügen"});
+        QCOMPARE(action(*menu, "Einfügen")->shortcut(), QKeySequence(QKeySequence::Paste));
+        action(*menu, "Einfügen")->trigger();
+        menu->close();
+        QTRY_VERIFY(!openMenu());
+        QCOMPARE(m.f.list->Count(), before + 1);
+        QCOMPARE(m.f.cell(m.f.list->Count(), ColURL), pasted);
+        QVERIFY(m.f.messages->shown.isEmpty());
     }
 };
 

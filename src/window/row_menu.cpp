@@ -10,11 +10,14 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMimeData>
 
 RowMenu::RowMenu(ListView &list, MessageSink &messages, QObject *parent)
     : QObject(parent), list_(list), messages_(messages), opener_(&QDesktopServices::openUrl)
 {
     connect(&list, &ListView::RowMenuRequested, this, &RowMenu::popUp);
+    connect(&list, &ListView::ListMenuRequested, this,
+            [this](const QPoint &globalPos) { runHandler(messages_, [&] { show(listMenu(), globalPos); }); });
 }
 
 std::unique_ptr<QMenu> RowMenu::menuFor(RowId row)
@@ -41,16 +44,37 @@ std::unique_ptr<QMenu> RowMenu::menuFor(RowId row)
     menu->addSeparator();
     QAction *copy = menu->addAction(QStringLiteral("Adresse kopieren"));
     connect(copy, &QAction::triggered, this, [url] { QGuiApplication::clipboard()->setText(url); });
+    addPaste(*menu);
     return menu;
+}
+
+std::unique_ptr<QMenu> RowMenu::listMenu()
+{
+    auto menu = std::make_unique<QMenu>(&list_);
+    addPaste(*menu);
+    return menu;
+}
+
+void RowMenu::addPaste(QMenu &menu)
+{
+    menu.addSeparator();
+    QAction *paste = menu.addAction(QStringLiteral("Einfügen"));
+    paste->setShortcut(QKeySequence::Paste);  // shown beside it; the list takes the key itself
+    const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();
+    paste->setEnabled(clipboard && !clipboard->formats().isEmpty());
+    connect(paste, &QAction::triggered, &list_, &ListView::Paste);
 }
 
 void RowMenu::popUp(RowId row, const QPoint &globalPos)
 {
-    runHandler(messages_, [&] {
-        QMenu *menu = menuFor(row).release();
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(globalPos);
-    });
+    runHandler(messages_, [&] { show(menuFor(row), globalPos); });
+}
+
+void RowMenu::show(std::unique_ptr<QMenu> menu, const QPoint &globalPos)
+{
+    QMenu *shown = menu.release();
+    shown->setAttribute(Qt::WA_DeleteOnClose);
+    shown->popup(globalPos);
 }
 
 void RowMenu::open(const QUrl &url, const QString &what)

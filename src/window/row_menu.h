@@ -14,7 +14,8 @@ class QMenu;
 
 // A row's context menu in the list: "Datei öffnen" and "Ordner öffnen" for
 // a finished download (its file, and the working folder it lies in, with the
-// desktop's default handler), "Adresse kopieren" for every row.
+// desktop's default handler), "Adresse kopieren" for every row. It and the
+// menu of the list's empty space end in "Einfügen", the paste of Ctrl+V.
 class RowMenu : public QObject {
     Q_OBJECT
 public:
@@ -27,9 +28,13 @@ public:
     void setOpener(Opener opener) { opener_ = std::move(opener); }
     // The menu for `row`, its actions bound to it, shown by popUp.
     std::unique_ptr<QMenu> menuFor(RowId row);
+    // The menu of the list's empty space.
+    std::unique_ptr<QMenu> listMenu();
     void popUp(RowId row, const QPoint &globalPos);
 
 private:
+    void addPaste(QMenu &menu);
+    void show(std::unique_ptr<QMenu> menu, const QPoint &globalPos);
     void open(const QUrl &url, const QString &what);
 
     ListView &list_;

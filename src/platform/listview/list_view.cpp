@@ -4,11 +4,14 @@
 #include "platform/listview/current_row_follower.h"
 #include "platform/listview/url_edit_delegate.h"
 
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTimer>
 
 ListView::ListView(QWidget *parent) : QTreeView(parent)
@@ -186,6 +189,10 @@ void ListView::keyPressEvent(QKeyEvent *event)
         Q_EMIT KeyDown(key, event->modifiers());
         if (toggleSelection(event) || toggleCheckFromAnyCell(event))
             return;
+        if (event->matches(QKeySequence::Paste)) {
+            Paste();
+            return;
+        }
         // The menu key comes as a context menu event of its own.
         if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
             requestRowMenu(currentIndex(), {});
@@ -239,6 +246,15 @@ void ListView::dropEvent(QDropEvent *event)
     QMetaObject::invokeMethod(this, [this, data] { Q_EMIT OLEDragDrop(data); }, Qt::QueuedConnection);
 }
 
+void ListView::Paste()
+{
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+    // An empty clipboard pastes nothing, as where "Einfügen" is greyed out.
+    if (!mime || mime->formats().isEmpty())
+        return;
+    Q_EMIT OLEDragDrop(DropData(*mime));
+}
+
 void ListView::contextMenuEvent(QContextMenuEvent *event)
 {
     applyCurrent();
@@ -249,11 +265,14 @@ void ListView::contextMenuEvent(QContextMenuEvent *event)
     event->accept();
 }
 
-// A menu asked for from the keyboard opens below the current row's start.
+// A menu asked for from the keyboard opens below the current row's start,
+// or at the list's top left when there is none.
 void ListView::requestRowMenu(const QModelIndex &index, const QPoint &globalPos)
 {
-    if (!index.isValid())
+    if (!index.isValid()) {
+        Q_EMIT ListMenuRequested(globalPos.isNull() ? viewport()->mapToGlobal(QPoint(0, 0)) : globalPos);
         return;
+    }
     QPoint at = globalPos;
     if (at.isNull()) {
         scrollTo(index);

@@ -52,6 +52,9 @@ public:
     // The header text of a column, and the alignment of its header and cells.
     void SetColumnHeader(int column, const QString &text, Qt::Alignment alignment);
     void SetFocus() override { setFocus(Qt::OtherFocusReason); }
+    // Ctrl+V and the menu's "Einfügen": the clipboard's data, handed on as
+    // a drop (OLEDragDrop), so that a paste adds what dropping it would.
+    void Paste();
 
     RowModel &rows() { return model_; }
 
@@ -65,6 +68,8 @@ Q_SIGNALS:
     // The user asks for a row's context menu (right click, the menu key or
     // Shift+F10), to be shown at `globalPos`.
     void RowMenuRequested(RowId row, const QPoint &globalPos);
+    // The same on the list's empty space, or on a list without a current row.
+    void ListMenuRequested(const QPoint &globalPos);
     // Rows were added, removed or reordered: row positions may have changed.
     void PositionsChanged();
 
