@@ -11,6 +11,7 @@
 #include "support/patterns.h"
 #include "support/proxy_environment.h"
 #include "support/recording_messages.h"
+#include "support/unnamed_files.h"
 #include "support/work_dir.h"
 #include "transfer/status_texts.h"
 #include "window/varkel.h"
@@ -26,16 +27,20 @@ namespace {
 using HttpWindowWait::kSettleMs;
 using HttpWindowWait::kWaitMs;
 
-enum class FileHolds { Nothing, Body, Empty };
+// What the folder holds after the download: nothing, the body under the
+// row's name, an empty file; or, for a body that broke off, nothing either
+// (the bytes that arrived are not seen in the folder).
+enum class FileHolds { Nothing, Body, Empty, BrokenBody };
 
 // How far the file on disk may fall behind the byte count the row shows:
 // the output file's hand-over interval, and time for the writer and for
 // the event loop's turns.
 constexpr qint64 kMostBehindMs = 1500;
 
-qint64 sizeOnDisk(const WorkDir &dir, const QString &name)
+// What the body has on disk while it arrives, without a name yet.
+qint64 sizeOnDisk(const WorkDir &dir)
 {
-    return QFileInfo(QDir(dir.path()).filePath(name)).size();
+    return unnamedFileSize(dir.path());
 }
 
 }
@@ -84,10 +89,11 @@ private Q_SLOTS:
         row("content length beyond 64 bits", Serve::LengthOverflow, QStringLiteral("Ungültige Antwort des Servers: "),
             unknown, FileHolds::Nothing);
         row("over 2 GiB announced, fewer sent", Serve::LengthOver2GiB, QStringLiteral("Übertragung unvollständig: "),
-            QStringLiteral("3000000000"), FileHolds::Body);
+            QStringLiteral("3000000000"), FileHolds::BrokenBody);
         row("body breaks off early", Serve::Truncated, QStringLiteral("Übertragung unvollständig: "), length,
-            FileHolds::Body);
-        row("stall", Serve::StallAfterBytes, QStringLiteral("Zeitüberschreitung: "), length, FileHolds::Body, 500);
+            FileHolds::BrokenBody);
+        row("stall", Serve::StallAfterBytes, QStringLiteral("Zeitüberschreitung: "), length, FileHolds::BrokenBody,
+            500);
         row("404", Serve::NotFound, QStringLiteral("HTTP-Fehler 404: Nicht gefunden"), unknown, FileHolds::Nothing);
         row("500", Serve::ServerError, QStringLiteral("HTTP-Fehler 500: Interner Serverfehler"), unknown,
             FileHolds::Nothing);
@@ -128,6 +134,10 @@ private Q_SLOTS:
         case FileHolds::Body:
             QCOMPARE(dir.files(), QStringList{name});  // and no stray files
             QVERIFY(dir.read(name) == (file == FileHolds::Empty ? QByteArray() : bytes));
+            QCOMPARE(w.cell(row, ColProgress), QString::number(bytes.size()));
+            break;
+        case FileHolds::BrokenBody:
+            QCOMPARE(dir.files(), QStringList());
             QCOMPARE(w.cell(row, ColProgress), QString::number(bytes.size()));
             break;
         }
@@ -177,10 +187,9 @@ private Q_SLOTS:
 
         QCOMPARE(w.cell(row, ColStatus), StatusText::Disconnected);
         QVERIFY(!w.list->Checked(row));
-        const QByteArray stored = dir.read(w.cell(row, ColName));
-        QVERIFY(stored.size() < server_->body().size());
-        QVERIFY(server_->body().startsWith(stored));
-        QCOMPARE(w.cell(row, ColProgress), QString::number(stored.size()));
+        QCOMPARE(dir.files(), QStringList());  // nothing of a body that is not whole
+        const qint64 received = w.cell(row, ColProgress).toLongLong();
+        QVERIFY(received > 0 && received < server_->body().size());
 
         // And the next tick runs a whole download.
         const RowId other = w.add(server_->url(Serve::WithLength));
@@ -238,8 +247,10 @@ private Q_SLOTS:
                 untick.start(1);
             QVERIFY(w.download(row));
             QCOMPARE(w.status(row), cancel ? StatusText::Disconnected : StatusText::Done);
-            const QByteArray stored = dir.read(w.cell(row, ColName));
-            QVERIFY(cancel ? stored.size() < body.size() && body.startsWith(stored) : stored == body);
+            if (cancel)
+                QCOMPARE(dir.files(), QStringList());
+            else
+                QVERIFY(dir.read(w.cell(row, ColName)) == body);
             QVERIFY2(BodyBytes::storagePeak() - idle <= MemoryBounds::kMostBodyStorage,
                      qPrintable(QString::number(BodyBytes::storagePeak() - idle)));
             // The transfer thread lets go of its blocks as it ends.
@@ -268,7 +279,7 @@ private Q_SLOTS:
         QTimer sample;
         connect(&sample, &QTimer::timeout, this, [&] {
             if (w.list->Checked(row))
-                samples.push_back({clock.elapsed(), w.cell(row, ColProgress).toLongLong(), sizeOnDisk(dir, name)});
+                samples.push_back({clock.elapsed(), w.cell(row, ColProgress).toLongLong(), sizeOnDisk(dir)});
         });
         sample.start(50);
         QVERIFY(w.download(row));
@@ -295,7 +306,6 @@ private Q_SLOTS:
         WorkDir dir;
         HttpWindow w(30s);
         const RowId row = w.add(server_->url(Serve::StallAfterBytes));
-        const QString name = w.cell(row, ColName);
         QElapsedTimer stalled;  // since the row showed every byte that was sent
         qint64 onDiskAfterMs = -1;
         QTimer watch;
@@ -306,7 +316,7 @@ private Q_SLOTS:
                 stalled.start();
             if (!stalled.isValid())
                 return;
-            if (sizeOnDisk(dir, name) == HttpFixture::kStallPrefix)
+            if (sizeOnDisk(dir) == HttpFixture::kStallPrefix)
                 onDiskAfterMs = stalled.elapsed();
             if (onDiskAfterMs >= 0 || stalled.elapsed() > 4 * kMostBehindMs)
                 w.click(row, false);
@@ -316,7 +326,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(stalled.isValid() && w.idle(), kWaitMs);
         QVERIFY2(onDiskAfterMs >= 0 && onDiskAfterMs <= kMostBehindMs, qPrintable(QString::number(onDiskAfterMs)));
         QCOMPARE(w.cell(row, ColStatus), StatusText::Disconnected);
-        QVERIFY(dir.read(name) == server_->bytesSent(Serve::StallAfterBytes));
+        QCOMPARE(dir.files(), QStringList());
     }
 
     // The program ends when its window is closed, also while the receive loop

@@ -34,6 +34,7 @@
 #include <ctime>
 #include <cstdio>
 #include <optional>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -48,7 +49,6 @@ constexpr auto kTimeout = 3s;    // the component's request time-out in these te
 constexpr const char *kChildUrl = "TOBRIN_FAULTS_CHILD_URL";
 constexpr const char *kLimitedChildUrl = "TOBRIN_FAULTS_LIMITED_CHILD_URL";
 constexpr const char *kReplacingChildUrl = "TOBRIN_FAULTS_REPLACING_CHILD_URL";
-constexpr const char *kNoUnnamedFiles = "TOBRIN_FAULTS_NO_UNNAMED_FILES";  // for the replacing child
 constexpr rlim_t kChildFileLimit = 256 * 1024;
 
 QByteArray readFile(const QString &path)
@@ -157,8 +157,15 @@ qint64 monotonicMs()
 // child starts as a shell starts a program: every signal at its default and
 // none blocked, so that a signal the test process handles or ignores cannot
 // hide a fault. `fileSizeLimit` puts it under such a limit (ulimit -f).
+// The child exits with this when it cannot be given a mount namespace of
+// its own (only root may).
+constexpr int kNoNamespaceExit = 77;
+
+// `withoutProc`: the child sees no /proc, so a file without a name cannot be
+// linked into the folder, and the body takes a hidden name, as on a file
+// system without such files.
 void startChild(QProcess &child, const char *modeVariable, const QString &url, const QString &workDir,
-                std::optional<rlim_t> fileSizeLimit = std::nullopt)
+                std::optional<rlim_t> fileSizeLimit = std::nullopt, bool withoutProc = false)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(modeVariable), url);
@@ -166,8 +173,12 @@ void startChild(QProcess &child, const char *modeVariable, const QString &url, c
     child.setProcessEnvironment(environment);
     child.setWorkingDirectory(workDir);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.setChildProcessModifier([fileSizeLimit] {
+    child.setChildProcessModifier([fileSizeLimit, withoutProc] {
         // Only calls that are safe between fork and exec.
+        if (withoutProc && (::unshare(CLONE_NEWNS) != 0 ||
+                            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                            ::umount2("/proc", MNT_DETACH) != 0))
+            ::_exit(kNoNamespaceExit);
         if (fileSizeLimit) {
             const rlimit limit{*fileSizeLimit, RLIM_INFINITY};
             ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -245,8 +256,6 @@ int runLimitedChild(int argc, char *argv[], const QString &url)
 int runReplacingChild(int argc, char *argv[], const QString &url)
 {
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsSet(kNoUnnamedFiles))
-        OutputTarget::setUnnamedFilesAllowed(false);
     Varkel window(std::make_unique<CurlTransfer>());
     ListView *list = window.List();
     const RowId row = startDownload(window, url);
@@ -340,15 +349,13 @@ private Q_SLOTS:
         QCOMPARE(statusAtUntick, StatusText::Receiving);
         QCOMPARE(f.status(row), StatusText::Disconnected);
         QVERIFY(!f.list->Checked(row));
-        const QByteArray stored = readFile(dir.file(f.list->SubItem(row, ColName)));
-        QVERIFY(stored.size() >= 300000);
-        QCOMPARE(stored, HttpFixture::endlessBody(stored.size()));
-        QVERIFY(stored.size() <= f.list->SubItem(row, ColProgress).toLongLong());
+        QCOMPARE(dir.entries(), QStringList());  // nothing of a body that is not whole
         verifySlotWorks(f, *server_);
     }
 
-    // A write that the disk refuses ends the download with the reason; what
-    // was written stays, and the next download works once there is room.
+    // A write that the disk refuses ends the download with the reason;
+    // nothing is left in the folder, and the next download works once there
+    // is room.
     void diskFullWhileWriting_data()
     {
         QTest::addColumn<bool>("ownFileSystem");
@@ -377,10 +384,7 @@ private Q_SLOTS:
         }
         const QString status = f.status(row);
         QVERIFY2(status.startsWith(StatusText::ReceiveError) && status.contains(reason), qPrintable(status));
-        const QByteArray stored = readFile(dir.file(f.list->SubItem(row, ColName)));
-        QVERIFY(stored.size() <= kRoom);
-        QCOMPARE(stored, HttpFixture::endlessBody(stored.size()));
-        QFile::remove(dir.file(f.list->SubItem(row, ColName)));
+        QCOMPARE(dir.entries(), QStringList());
         verifySlotWorks(f, *server_);
     }
 
@@ -407,11 +411,7 @@ private Q_SLOTS:
         QVERIFY2(line.startsWith(QStringLiteral("status ") + StatusText::ReceiveError) &&
                      line.contains(QStringLiteral("Die Datei ist zu groß")),
                  qPrintable(line));
-        const QStringList files = dir.entries();
-        QCOMPARE(files.size(), 1);
-        const QByteArray stored = readFile(dir.file(files.front()));
-        QVERIFY(stored.size() <= qsizetype(kChildFileLimit));
-        QCOMPARE(stored, HttpFixture::endlessBody(stored.size()));
+        QCOMPARE(dir.entries(), QStringList());
     }
 
     // A name that a named pipe or a symbolic link has is refused at once:
@@ -554,37 +554,46 @@ private Q_SLOTS:
         QCOMPARE(dir.entries().size(), 1);
     }
 
-    // The program killed while it replaces a file: the file keeps what it
-    // held and nothing is left beside it where the file system has files
-    // without a name. Elsewhere the hidden replacement is left, and never
-    // stands in the way of a later download of that name.
-    void killedWhileReplacingAFile_data()
+    // The program killed while its body comes in: nothing is left in the
+    // folder, and a file that had the name keeps what it held, where the
+    // file system has files without a name. Elsewhere the hidden file is
+    // left, and never stands in the way of a later download of that name.
+    void killedDuringTheBody_data()
     {
         QTest::addColumn<bool>("unnamed");
-        QTest::newRow("unnamed") << true;
-        QTest::newRow("hidden name") << false;
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("unnamed, new file") << true << false;
+        QTest::newRow("unnamed, existing file") << true << true;
+        QTest::newRow("hidden name, new file") << false << false;
+        QTest::newRow("hidden name, existing file") << false << true;
     }
-    void killedWhileReplacingAFile()
+    void killedDuringTheBody()
     {
         QFETCH(bool, unnamed);
+        QFETCH(bool, existing);
 #if defined(__SANITIZE_THREAD__)
         QSKIP("ThreadSanitizer cannot follow QProcess's start in a process with threads");
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+        if (!unnamed)
+            QSKIP("the sanitizers need /proc in the child");
 #endif
         FaultDir dir;
         const QString url = server_->url(Serve::Endless);
         const QString name = LocalFileName(url);
-        QVERIFY(writeFile(dir.file(name), "older content"));
+        if (existing)
+            QVERIFY(writeFile(dir.file(name), "older content"));
         QProcess child;
-        if (!unnamed)
-            qputenv(kNoUnnamedFiles, "1");  // for the child's environment only
-        startChild(child, kReplacingChildUrl, url, dir.path());
-        qunsetenv(kNoUnnamedFiles);
+        startChild(child, kReplacingChildUrl, url, dir.path(), std::nullopt, !unnamed);
         QVERIFY(child.waitForStarted());
         QVERIFY(QTest::qWaitFor([&] { return child.canReadLine() || child.state() == QProcess::NotRunning; }, kWaitMs));
+        if (child.state() == QProcess::NotRunning && child.exitCode() == kNoNamespaceExit)
+            QSKIP("a mount namespace of its own needs root");
         QCOMPARE(child.readLine().trimmed(), QByteArray("receiving"));
         child.kill();
         QVERIFY(child.waitForFinished(kWaitMs));
-        QCOMPARE(readFile(dir.file(name)), QByteArray("older content"));
+        if (existing)
+            QCOMPARE(readFile(dir.file(name)), QByteArray("older content"));
         QStringList left = dir.entries();
         left.removeAll(name);
         if (unnamed) {
@@ -594,11 +603,10 @@ private Q_SLOTS:
             QVERIFY2(left[0].startsWith("." + name + ".unvollständig-"), qPrintable(left[0]));
             QVERIFY(QFileInfo(dir.file(left[0])).size() > 0);
         }
+        QCOMPARE(dir.entries().contains(name), existing);
 
-        // A later download of that name replaces the file, and leaves alone
-        // what the killed program left.
-        OutputTarget::setUnnamedFilesAllowed(unnamed);
-        const auto back = qScopeGuard([] { OutputTarget::setUnnamedFilesAllowed(true); });
+        // A later download of that name is stored, and leaves alone what the
+        // killed program left.
         HttpWindow f{kTimeout};
         const RowId row = f.add(server_->url(Serve::WithLength));
         f.list->SetSubItem(row, ColName, name);
@@ -606,7 +614,12 @@ private Q_SLOTS:
         QVERIFY(f.waitForEnd(row));
         QCOMPARE(f.status(row), StatusText::Done);
         QCOMPARE(readFile(dir.file(name)), server_->body());
-        QCOMPARE(dir.entries(), QStringList(left) << name);
+        QStringList expected = left;
+        expected << name;
+        expected.sort();
+        QStringList now = dir.entries();
+        now.sort();
+        QCOMPARE(now, expected);
     }
 
     // A status text quotes a file name from the URL shortened, however long

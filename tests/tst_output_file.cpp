@@ -4,6 +4,7 @@
 #include "support/failure_of.h"
 #include "support/file_permissions.h"
 #include "support/patterns.h"
+#include "support/unnamed_files.h"
 #include "support/work_dir.h"
 #include "transfer/output_file.h"
 
@@ -108,14 +109,13 @@ constexpr const char *kNoUnnamedFiles = "this file system has no files without a
 // into a hidden file.
 class ReplacementDir : public WorkDir {
 public:
-    explicit ReplacementDir(bool unnamed) : available_(!unnamed || hasUnnamedFiles(path()))
+    explicit ReplacementDir(bool unnamed)
+        : available_(!unnamed || hasUnnamedFiles(path())),
+          ways_(unnamed ? OutputTarget::Ways::UnnamedWherePossible : OutputTarget::Ways::HiddenNameOnly)
     {
-        OutputTarget::setUnnamedFilesAllowed(unnamed);
     }
-    ~ReplacementDir() { OutputTarget::setUnnamedFilesAllowed(true); }
-    ReplacementDir(const ReplacementDir &) = delete;
-    ReplacementDir &operator=(const ReplacementDir &) = delete;
     bool available() const { return available_; }
+    OutputTarget::Ways ways() const { return ways_; }
 
 private:
     static bool hasUnnamedFiles(const QString &folder)
@@ -127,6 +127,7 @@ private:
         return true;
     }
     bool available_;
+    OutputTarget::Ways ways_;
 };
 
 // The start of a data row's name for the way a replacement takes.
@@ -242,7 +243,8 @@ private Q_SLOTS:
             OutputFile file;
             file.open("out.bin");
             file.write(patternBytes(5000));
-        }  // closing with the slot hands everything over
+            file.close();
+        }
         QCOMPARE(dir.read("out.bin"), patternBytes(5000));
         OutputFile file;
         file.open("out.bin");
@@ -261,7 +263,7 @@ private Q_SLOTS:
         file.write(patternBytes(5000));
         QElapsedTimer since;
         since.start();
-        const auto onDisk = [&] { return QFileInfo(dir.path() + "/out.bin").size(); };
+        const auto onDisk = [&] { return unnamedFileSize(dir.path()); };
         QTRY_COMPARE_WITH_TIMEOUT(onDisk(), qint64(5000), 3000);
         QVERIFY2(since.elapsed() < 1500, qPrintable(QString::number(since.elapsed())));
         QVERIFY(file.isOpen());
@@ -324,7 +326,102 @@ private Q_SLOTS:
         std::signal(SIGXFSZ, previous);
         QCOMPARE(description, QString("Datei „big.bin“: Die Datei ist zu groß"));
         QVERIFY(!file.isOpen());
-        QCOMPARE(dir.read("big.bin"), patternBytes(MemoryBounds::kFileBlockBytes));  // a new file keeps what came
+        QVERIFY(dir.files().isEmpty());  // nothing of a body that is not whole
+    }
+
+    // A body small enough to reach the disk only at close(), whose last
+    // write fails there (the file-size limit, as a full disk would): the
+    // download is not done, and a file that had the name keeps what it held.
+    void aWriteThatFailsAtCloseKeepsTheOldFile_data()
+    {
+        QTest::addColumn<bool>("unnamed");
+        QTest::addColumn<bool>("existing");
+        for (const bool unnamed : {true, false}) {
+            QTest::newRow(wayName(unnamed) + "existing file") << unnamed << true;
+            QTest::newRow(wayName(unnamed) + "new file") << unnamed << false;
+        }
+    }
+    void aWriteThatFailsAtCloseKeepsTheOldFile()
+    {
+        QFETCH(bool, unnamed);
+        QFETCH(bool, existing);
+        const ReplacementDir dir(unnamed);
+        if (!dir.available())
+            QSKIP(kNoUnnamedFiles);
+        if (existing)
+            writeFile(dir.path() + "/small.bin", "the old file");
+        OutputFile file(dir.ways());
+        file.open("small.bin");
+        file.write(patternBytes(4000));  // far below a block: written at close()
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const rlimit lowered{rlim_t(1000), saved.rlim_max};
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+        const QString failure = failureOf([&] { file.close(); });
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QCOMPARE(failure, QString("Datei „small.bin“: Die Datei ist zu groß"));
+        QVERIFY(!file.isOpen());
+        QCOMPARE(dir.files(), existing ? QStringList{"small.bin"} : QStringList());
+        if (existing)
+            QCOMPARE(dir.read("small.bin"), QByteArray("the old file"));
+    }
+
+    // A name that no file has is given to the body only when it is whole:
+    // nothing is seen meanwhile where the file system has files without a
+    // name (elsewhere a hidden file), and nothing is left when it is not.
+    // A file made under the name meanwhile gives way to the whole body.
+    void aNewFileIsSeenOnlyWhenWhole_data()
+    {
+        QTest::addColumn<bool>("unnamed");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<bool>("madeMeanwhile");
+        for (const bool unnamed : {true, false}) {
+            const QByteArray way = wayName(unnamed);
+            QTest::newRow(way + "whole body") << unnamed << true << false;
+            QTest::newRow(way + "broken body") << unnamed << false << false;
+            QTest::newRow(way + "whole body, a file made under the name meanwhile") << unnamed << true << true;
+            QTest::newRow(way + "broken body, a file made under the name meanwhile") << unnamed << false << true;
+        }
+    }
+    void aNewFileIsSeenOnlyWhenWhole()
+    {
+        QFETCH(bool, unnamed);
+        QFETCH(bool, whole);
+        QFETCH(bool, madeMeanwhile);
+        const ReplacementDir dir(unnamed);
+        if (!dir.available())
+            QSKIP(kNoUnnamedFiles);
+        const QByteArray body = patternBytes(2 * MemoryBounds::kFileBlockBytes + 7);
+        OutputFile file(dir.ways());
+        file.open("new.bin");
+        file.write(body);
+        QTest::qWait(200);  // the writer has written the blocks by now
+        const QStringList during = dir.files();
+        if (unnamed) {
+            QCOMPARE(during, QStringList());
+        } else {
+            QCOMPARE(during.size(), qsizetype(1));
+            QVERIFY2(during[0].startsWith(".new.bin.unvollständig-"), qPrintable(during[0]));
+        }
+        if (madeMeanwhile)
+            writeFile(dir.path() + "/new.bin", "made meanwhile");
+        if (whole)
+            QCOMPARE(failureOf([&] { file.close(); }), QString());
+        else
+            file.closeQuietly();
+        QCOMPARE(dir.files(), whole || madeMeanwhile ? QStringList{"new.bin"} : QStringList());
+        if (whole) {
+            QVERIFY(dir.read("new.bin") == body);
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            struct stat made {};
+            QCOMPARE(::stat(QFile::encodeName(dir.path() + "/new.bin").constData(), &made), 0);
+            QCOMPARE(made.st_mode & 07777, mode_t(0666 & ~mask));  // as any program makes a file
+        } else if (madeMeanwhile) {
+            QCOMPARE(dir.read("new.bin"), QByteArray("made meanwhile"));
+        }
     }
 
     // A file that had the name gives way only at the verified end, and
@@ -357,7 +454,7 @@ private Q_SLOTS:
         writeFile(path, "the earlier file, longer than the new one");
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
         const QByteArray body = patternBytes(2 * MemoryBounds::kFileBlockBytes + 7);
-        OutputFile file;
+        OutputFile file(dir.ways());
         file.open(name);
         file.write(body);
         if (unnamed) {
@@ -406,7 +503,7 @@ private Q_SLOTS:
         writeFile(dir.path() + "/x", "the user's x");
         const QByteArray bodyA = patternBytes(MemoryBounds::kFileBlockBytes + 5);
         const QByteArray bodyB = patternBytes(3000).mid(17);
-        OutputFile a;
+        OutputFile a(dir.ways());
         a.open("x");
         a.write(bodyA);
         QString nameB = ".x.unvollständig";
@@ -414,7 +511,7 @@ private Q_SLOTS:
             QTRY_COMPARE(besides(dir, "x").size(), qsizetype(1));
             nameB = besides(dir, "x").value(0);
         }
-        OutputFile b;
+        OutputFile b(dir.ways());
         b.open(nameB);
         b.write(bodyB);
         b.close();
@@ -461,7 +558,7 @@ private Q_SLOTS:
             leftovers << QStringLiteral(".x.unvollständig-%1").arg(n);
         for (const QString &leftover : leftovers)
             writeFile(dir.path() + "/" + leftover, "left over");
-        OutputFile file;
+        OutputFile file(dir.ways());
         QCOMPARE(downloadWhole(file, "x", "new"), QString());
         QCOMPARE(dir.read("x"), QByteArray("new"));
         QCOMPARE(dir.files().size(), leftovers.size() + 1);
@@ -505,7 +602,7 @@ private Q_SLOTS:
             if (takesNewFiles(dir.path()))
                 QSKIP("the file permissions do not apply to this process");
         };
-        OutputFile file;
+        OutputFile file(dir.ways());
         const QString folder = QStringLiteral("Der Arbeitsordner „%1“ ist schreibgeschützt: ").arg(dir.path());
         QString failure;
         if (!duringDownload) {
@@ -637,7 +734,7 @@ private Q_SLOTS:
             QSKIP(kNoUnnamedFiles);
         if (existing)
             writeFile(dir.path() + "/a.bin", "old");
-        OutputFile file;
+        OutputFile file(dir.ways());
         if (duringDownload) {
             file.open("a.bin");
             file.write(patternBytes(MemoryBounds::kFileBlockBytes + 1));
@@ -673,10 +770,6 @@ private Q_SLOTS:
         QTest::addColumn<bool>("existing");
         QTest::addColumn<int>("change");
         QTest::addColumn<QString>("failure");
-        const QString lost = "Datei „x“: Die Datei wurde während des Herunterladens entfernt oder ersetzt";
-        QTest::newRow("new file removed") << true << false << 0 << lost;
-        QTest::newRow("new file replaced by another") << true << false << 1 << lost;
-        QTest::newRow("new file moved away") << true << false << 2 << lost;
         for (const bool unnamed : {true, false}) {
             const QByteArray way = wayName(unnamed);
             QTest::newRow(way + "existing file replaced by a folder")
@@ -703,7 +796,7 @@ private Q_SLOTS:
         const QString x = dir.path() + "/x";
         if (existing)
             writeFile(x, "old");
-        OutputFile file;
+        OutputFile file(dir.ways());
         file.open("x");
         file.write(patternBytes(MemoryBounds::kFileBlockBytes + 1));
         QTRY_VERIFY(!existing || unnamed || !besides(dir, "x").isEmpty());

@@ -111,7 +111,7 @@ private Q_SLOTS:
         QCOMPARE(f.inet.cancels, 1);
         QTRY_VERIFY(f.inet.Tag().isEmpty());
         QVERIFY(!f.transfers.outputFileOpen());
-        QCOMPARE(dir.read("d_file.bin"), patternBytes(8192).left(3072));
+        QCOMPARE(dir.files(), QStringList());  // nothing of a body that is not whole
         for (int position = 1; position <= 2; ++position) {
             QCOMPARE(f.cell(position, ColStatus), QString("Wartet"));
             QCOMPARE(f.cell(position, ColProgress), QString("0"));

@@ -484,7 +484,7 @@ private Q_SLOTS:
         QCOMPARE(f.inet.cancels, 1);
         QTRY_VERIFY(f.inet.Tag().isEmpty());
         QCOMPARE(f.cell(1, ColStatus), f.inet.responseInfo);
-        QCOMPARE(dir.read("d_file.bin"), body.left(2048));
+        QCOMPARE(dir.files(), QStringList());  // nothing of a body that is not whole
         QCOMPARE(f.cell(1, ColProgress), QString("2048"));
         QVERIFY(!f.transfers.outputFileOpen());
     }
@@ -662,7 +662,7 @@ private Q_SLOTS:
         QCOMPARE(f.inet.Tag(), QString());
         QVERIFY(!f.list.Checked(f.row(1)));
         QVERIFY(!f.transfers.outputFileOpen());
-        QCOMPARE(dir.read("d_file.bin"), patternBytes(4096).left(1024));
+        QCOMPARE(dir.files(), QStringList());  // nothing of a body that is not whole
         f.click(1, true);  // the slot is free
         QCOMPARE(f.inet.requests.size(), size_t(2));
     }
@@ -696,8 +696,7 @@ private Q_SLOTS:
         QCOMPARE(f.inet.cancels, 1);  // the new transfer's own error path
         QVERIFY(f.transfers.outputFileOpen());
         f.inet.report(icDisconnected);  // answers the new transfer's cancel
-        QCOMPARE(dir.read("d_new.bin"), QByteArray());
-        QCOMPARE(dir.read("d_old.bin"), patternBytes(4096).left(1024));
+        QCOMPARE(dir.files(), QStringList());  // nothing of a body that is not whole
         QCOMPARE(f.cell(2, ColStatus), QString("Abgebrochen"));
         QCOMPARE(f.cell(2, ColProgress), QString("0"));
         QCOMPARE(f.cell(1, ColProgress), QString("1024"));
@@ -719,7 +718,7 @@ private Q_SLOTS:
         f.inet->report(icResponseCompleted);
         QCOMPARE(f.inet->chunkRequests, 3);
         QVERIFY(!f.transfers().outputFileOpen());
-        QCOMPARE(dir.read("d_file.bin"), patternBytes(8192).left(2048));
+        QCOMPARE(dir.files(), QStringList());  // nothing of a body that is not whole
     }
 };
 

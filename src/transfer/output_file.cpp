@@ -168,7 +168,7 @@ private:
     KeptThread thread_;  // last: it goes first, once every block handed over is written
 };
 
-OutputFile::OutputFile()
+OutputFile::OutputFile(OutputTarget::Ways ways) : ways_(ways)
 {
     handOverTimer_.setInterval(MemoryBounds::kFileHandOverInterval);
     QObject::connect(&handOverTimer_, &QTimer::timeout, &handOverTimer_, [this] { handOver(); });
@@ -182,11 +182,32 @@ OutputFile::~OutputFile()
 void OutputFile::open(const QString &name)
 {
     closeQuietly();
-    target_.emplace(name);
-    name_ = name;
-    if (!writer_)
-        writer_ = std::make_unique<Writer>();
-    writer_->begin(target_->takeDescriptor(), QAbstractEventDispatcher::instance());
+    target_ = std::make_unique<OutputTarget>(name, ways_);
+    begin();
+}
+
+void OutputFile::open(std::unique_ptr<OutputTarget> kept)
+{
+    closeQuietly();
+    target_ = std::move(kept);
+    begin();
+}
+
+void OutputFile::begin()
+{
+    name_ = target_->name();
+    int fd = -1;
+    try {
+        fd = target_->newDescriptor();
+        if (!writer_)
+            writer_ = std::make_unique<Writer>();
+    } catch (...) {
+        if (fd >= 0)
+            ::close(fd);
+        target_.reset();
+        throw;
+    }
+    writer_->begin(fd, QAbstractEventDispatcher::instance());
     open_ = true;
     handOverTimer_.start();
 }
@@ -225,11 +246,15 @@ void OutputFile::close()
 
 void OutputFile::closeQuietly() noexcept
 {
+    closeKeeping().reset();  // the body goes with its target
+}
+
+std::unique_ptr<OutputTarget> OutputFile::closeKeeping() noexcept
+{
     if (!open_)
-        return;
+        return nullptr;
     finishWriting();
-    target_->discard();
-    target_.reset();
+    return std::move(target_);
 }
 
 int OutputFile::finishWriting()

@@ -13,9 +13,11 @@
 
 // The single output-file slot: at most one file open at a time, named by a
 // plain file name in the working directory. close() is the verified end of
-// the body: only then does a file that had the name before give way to the
-// new one; closeQuietly() ends otherwise, and leaves such a file as it was
-// (OutputTarget says where the body is written).
+// the body: only then does the file get the name, and a file that had the
+// name before give way to it; closeQuietly() ends otherwise and lets the
+// body go, closeKeeping() hands it back to be continued later. A file that
+// had the name stays as it was either way (OutputTarget says where the body
+// is written).
 //
 // Writes are collected, without copying them, into large blocks that a
 // writer thread of the slot hands to the operating system (steps 4 and 5 in
@@ -38,16 +40,21 @@ public:
     // says whether to go on waiting.
     using EventWait = std::function<bool()>;
 
-    OutputFile();
+    explicit OutputFile(OutputTarget::Ways ways = OutputTarget::Ways::UnnamedWherePossible);
     ~OutputFile();  // hands over what was written and closes
     OutputFile(const OutputFile &) = delete;
     OutputFile &operator=(const OutputFile &) = delete;
 
     void open(const QString &name);         // throws Failure
+    // Goes on writing a body that closeKeeping() handed back, after its end.
+    void open(std::unique_ptr<OutputTarget> kept);  // throws Failure
     void write(const BodyBytes &bytes);      // throws Failure, also when closed
     void write(QByteArrayView bytes) { write(BodyBytes::copyOf(bytes)); }
     void close();                            // throws Failure; nothing when closed
     void closeQuietly() noexcept;            // for the other ends, which report elsewhere
+    // Ends like closeQuietly(), but hands back the body written so far;
+    // none when the slot was closed.
+    std::unique_ptr<OutputTarget> closeKeeping() noexcept;
     bool isOpen() const;
 
     // Waits while the writer is behind, so that buffered data does not pile
@@ -62,11 +69,13 @@ private:
     bool isBackedUp() const;
     bool isWriting() const;
     void handOver();
+    void begin();
 
     // Writes what is collected, closes the descriptor; the first failure or 0.
     int finishWriting();
 
-    std::optional<OutputTarget> target_;
+    const OutputTarget::Ways ways_;
+    std::unique_ptr<OutputTarget> target_;
     std::unique_ptr<Writer> writer_;  // made for the first file, kept for the others
     bool open_ = false;
     QString name_;

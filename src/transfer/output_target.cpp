@@ -4,7 +4,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <system_error>
@@ -17,14 +17,13 @@ namespace {
 // Never a final symbolic link, and never a wait: opening a named pipe
 // without a reader would block until one comes.
 constexpr int kOpenFlags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-// A name that comes and goes while it is looked at is looked at again.
-constexpr int kOpenRounds = 5;
+// The file written is read back too: a download continued compares what it
+// asks for again with what is there.
+constexpr int kBodyFlags = O_RDWR | O_CLOEXEC;
 // Fresh names are random: a clash is as good as never, so names left over
 // from earlier runs or taken by others cannot use up the tries.
 constexpr int kMaxNameTries = 100;
 const QString kIncompleteSuffix = QStringLiteral(".unvollständig-");
-
-std::atomic<bool> unnamedFilesAllowed = true;
 
 bool sameFile(const struct stat &a, const struct stat &b)
 {
@@ -104,12 +103,7 @@ bool noUnnamedFiles(int error)
 }
 }
 
-void OutputTarget::setUnnamedFilesAllowed(bool allowed)
-{
-    unnamedFilesAllowed = allowed;
-}
-
-OutputTarget::OutputTarget(const QString &name) : name_(name)
+OutputTarget::OutputTarget(const QString &name, Ways ways) : name_(name)
 {
     // The name is a plain file name in the working folder; anything that
     // would make it a path is refused rather than followed.
@@ -120,32 +114,20 @@ OutputTarget::OutputTarget(const QString &name) : name_(name)
     path_ = QFile::encodeName(name);
     folder_ = WorkingFolder::open(name);
 
-    for (int round = 0; round < kOpenRounds && !file_; ++round) {
-        const int created = ::openat(folder_.fd.get(), path_.constData(), kOpenFlags | O_CREAT | O_EXCL, 0666);
-        if (created >= 0) {
-            file_.reset(created);
-            kind_ = Kind::New;
-        } else if (errno != EEXIST) {
-            throw folderRefused(errno, false);
-        } else if (const std::optional<struct stat> existing = writableRegularFile()) {
-            openReplacement(*existing);
-        }
-    }
-    if (!file_)
-        throw fileFailure(name, QStringLiteral("Der Name wird gerade immer wieder vergeben und entfernt"));
-
-    writerFile_.reset(::fcntl(file_.get(), F_DUPFD_CLOEXEC, 0));
-    if (!writerFile_) {
-        const int error = errno;
-        discard();
-        throw fileFailure(name, error);
+    const std::optional<struct stat> existing = writableRegularFile();
+    // A new file is made as any program makes one; a replacement is the
+    // user's alone until it has the old file's permissions.
+    openUnnamedOrHidden(ways, replacing_ ? 0600 : 0666);
+    if (existing) {
+        ::fchmod(file_.get(), existing->st_mode & 07777);
+        [[maybe_unused]] const int owned = ::fchown(file_.get(), existing->st_uid, existing->st_gid);
     }
 }
 
 // The file that has the name, when it is a regular file that may be
-// written to; nothing when the name went away meanwhile. Opening it without
+// written to; nothing when the name has none. Opening it without
 // truncating changes nothing in it.
-std::optional<struct stat> OutputTarget::writableRegularFile() const
+std::optional<struct stat> OutputTarget::writableRegularFile()
 {
     struct stat existing {};
     if (::fstatat(folder_.fd.get(), path_.constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -155,17 +137,19 @@ std::optional<struct stat> OutputTarget::writableRegularFile() const
     }
     if (!S_ISREG(existing.st_mode))
         throw notAFile(name_, existing.st_mode);
+    replacing_ = true;
     const UniqueFd probe(::openat(folder_.fd.get(), path_.constData(), kOpenFlags));
     if (!probe) {
         switch (errno) {
         case ENOENT:
+            replacing_ = false;
             return std::nullopt;
         case ELOOP:
             throw notAFile(name_, S_IFLNK);
         case ENXIO:  // a pipe without a reader came in its place
             throw notAFile(name_, S_IFIFO);
         case EROFS:
-            throw folderRefused(EROFS, true);
+            throw folderRefused(EROFS);
         default:
             throw fileFailure(name_, errno);
         }
@@ -177,32 +161,28 @@ std::optional<struct stat> OutputTarget::writableRegularFile() const
     return existing;
 }
 
-void OutputTarget::openReplacement(const struct stat &existing)
+void OutputTarget::openUnnamedOrHidden(Ways ways, mode_t mode)
 {
-    if (!(unnamedFilesAllowed && openUnnamed()))
-        openHidden();
-    // The replacement has the old file's permissions, and its owner where
-    // that may be set.
-    ::fchmod(file_.get(), existing.st_mode & 07777);
-    [[maybe_unused]] const int owned = ::fchown(file_.get(), existing.st_uid, existing.st_gid);
+    if (!(ways == Ways::UnnamedWherePossible && openUnnamed(mode)))
+        openHidden(mode);
 }
 
 // A file without a name in the folder, where the file system has them and
 // it can be linked into the folder at the end; false where not.
-bool OutputTarget::openUnnamed()
+bool OutputTarget::openUnnamed(mode_t mode)
 {
-    UniqueFd unnamed(::openat(folder_.fd.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    UniqueFd unnamed(::openat(folder_.fd.get(), ".", O_TMPFILE | kBodyFlags, mode));
     if (!unnamed) {
         if (noUnnamedFiles(errno))
             return false;
-        throw folderRefused(errno, true);
+        throw folderRefused(errno);
     }
     struct stat byPath {}, open {};
     if (::stat(openFilePath(unnamed.get()).constData(), &byPath) != 0 || ::fstat(unnamed.get(), &open) != 0 ||
         !sameFile(byPath, open))
         return false;  // no /proc to link it through
     file_ = std::move(unnamed);
-    kind_ = Kind::Unnamed;
+    unnamed_ = true;
     return true;
 }
 
@@ -219,21 +199,20 @@ QByteArray OutputTarget::claimHiddenName(const std::function<bool(const QByteArr
         if (errno == ENAMETOOLONG && !shortened)
             shortened = true;
         else if (errno != EEXIST)
-            throw folderRefused(errno, true);
+            throw folderRefused(errno);
     }
     throw fileFailure(name_, EEXIST);
 }
 
-void OutputTarget::openHidden()
+void OutputTarget::openHidden(mode_t mode)
 {
-    hidden_ = claimHiddenName([this](const QByteArray &hidden) {
-        const int fd = ::openat(folder_.fd.get(), hidden.constData(), kOpenFlags | O_CREAT | O_EXCL, 0600);
+    hidden_ = claimHiddenName([this, mode](const QByteArray &hidden) {
+        const int fd = ::openat(folder_.fd.get(), hidden.constData(), kBodyFlags | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
         if (fd < 0)
             return false;
         file_.reset(fd);
         return true;
     });
-    kind_ = Kind::Hidden;
 }
 
 OutputTarget::~OutputTarget()
@@ -241,9 +220,36 @@ OutputTarget::~OutputTarget()
     discard();
 }
 
-int OutputTarget::takeDescriptor()
+int OutputTarget::newDescriptor()
 {
-    return writerFile_.release();
+    const int fd = ::fcntl(file_.get(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        throw fileFailure(name_, errno);
+    ::lseek(fd, 0, SEEK_END);
+    return fd;
+}
+
+qint64 OutputTarget::size() const
+{
+    struct stat file {};
+    return file_ && ::fstat(file_.get(), &file) == 0 ? qint64(file.st_size) : 0;
+}
+
+QByteArray OutputTarget::tail(qint64 n) const
+{
+    const qint64 end = size();
+    n = std::min(n, end);
+    QByteArray bytes(n, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(file_.get(), bytes.data() + done, size_t(n - done), off_t(end - n + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            throw fileFailure(name_, got < 0 ? errno : EIO);
+        done += got;
+    }
+    return bytes;
 }
 
 void OutputTarget::putInPlace()
@@ -251,11 +257,10 @@ void OutputTarget::putInPlace()
     if (placed_ || !file_)
         return;
     if (folder_.isRemoved())
-        throw folderRefused(ENOENT, kind_ != Kind::New);
-    if (kind_ == Kind::Unnamed)
+        throw folderRefused(ENOENT);
+    if (unnamed_)
         linkUnnamed();
-    if (kind_ != Kind::New)
-        renameOverOld();
+    renameOverOld();
     if (!nameIsFile(folder_.fd.get(), path_, file_.get()))
         throw fileFailure(name_, QStringLiteral("Die Datei wurde während des Herunterladens entfernt oder ersetzt"));
     placed_ = true;
@@ -291,7 +296,7 @@ void OutputTarget::renameOverOld()
     }
     UniqueFd old(holdOpen(folder, path_));
     if (::renameat(folder, hidden.constData(), folder, path_.constData()) != 0) {
-        const Failure refused = folderRefused(errno, true);
+        const Failure refused = folderRefused(errno);
         old.reset();  // still linked: nothing to free
         if (removeHidden())
             throw refused;
@@ -305,18 +310,14 @@ void OutputTarget::renameOverOld()
 
 void OutputTarget::discard() noexcept
 {
-    writerFile_.reset();
     if (placed_ || !file_)
         return;
     if (hidden_)
         removeHidden();
-    if (kind_ == Kind::New)
-        file_.reset();  // stays with what arrived
-    else
-        releaseInBackground(std::move(file_));
+    releaseInBackground(std::move(file_));
 }
 
-// Removes the replacement's hidden name if it is still the replacement's;
+// Removes the file's hidden name if it is still the file's;
 // where the folder does not let it go, the file is at least emptied. False
 // when it is left.
 bool OutputTarget::removeHidden() noexcept
@@ -331,9 +332,10 @@ bool OutputTarget::removeHidden() noexcept
 }
 
 // Why the folder refused to create, link or rename the file, as the user
-// is to understand it; `replacing` when an old file keeps the name.
-Failure OutputTarget::folderRefused(int error, bool replacing) const
+// is to understand it, and whether an old file keeps the name.
+Failure OutputTarget::folderRefused(int error) const
 {
+    const bool replacing = replacing_;
     if (folder_.isRemoved())
         return Failure(folder_.named() +
                        QStringLiteral(" wurde während des Herunterladens entfernt, „%1“ ist nicht gespeichert").arg(name_));
