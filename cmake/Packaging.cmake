@@ -119,11 +119,16 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The libraries the program and its transfer module are linked with (Qt,
 # libcurl, the C++ runtime) are found by dpkg-shlibdeps, from the symbols
-# they use. What they cannot tell is named here: the transfer module sets
-# CURLOPT_QUICK_EXIT, which libcurl knows from 7.87 on, and HTTPS needs the
+# they use. What the symbols cannot tell is given here. HTTPS needs the
 # certificate authorities' bundle, without which every HTTPS download fails.
+# The transfer module sets CURLOPT_QUICK_EXIT, which libcurl knows from 7.87
+# on, while its symbols ask only for 7.68: an override that dpkg-shlibdeps
+# reads before libcurl's own symbols (cmake/ShlibsOverride.cmake writes it)
+# gives libcurl4 that version, so that Depends names libcurl4 once.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "ca-certificates, libcurl4 (>= 7.87.0)")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "ca-certificates")
+set(CPACK_TOBRIN_SHLIBS_LOCAL "libcurl 4 libcurl4 (>= 7.87.0)")
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ShlibsOverride.cmake)
 # Qt opens its platform plugins with dlopen, so dpkg-shlibdeps does not see
 # them either. libqt6gui6 holds those for X (xcb) and offscreen; the one for
 # Wayland sessions is qt6-wayland's. Qt's own German texts (the editors'
