@@ -95,6 +95,7 @@ private:
         const QByteArray stored = dir.read(name);
         if (shown == StatusText::Done) {
             QCOMPARE(ends, Ends::Done);
+            QVERIFY2(dir.exists(name), "a complete answer is a file, an empty body an empty one");
             QVERIFY2(stored == declared, qPrintable(QString::number(stored.size())));
             QCOMPARE(w.cell(row, ColSize), size);
         } else if (earlier) {
@@ -298,10 +299,44 @@ private Q_SLOTS:
         addRow("line without a colon", ok + "Content-Length 5000\r\n" + fields + b, Ends::Refused,
                QStringLiteral("Ungültige Antwort des Servers: "));
         addRow("line that is only a colon", ok + ": 5000\r\n" + fields + b, Ends::Refused, invalidField(": 5000"));
-        addRow("field folded onto a second line", ok + "X-Note: first\r\n second\r\n" + fields + b, Ends::Refused,
-               badField + QStringLiteral("ist auf mehrere Zeilen umbrochen („second“)"));
+        // A line that begins with a blank continues the field before it,
+        // read as one blank; one with no field before it continues nothing.
+        // A fold of a field that decides how the answer is read is refused:
+        // libcurl acts on its first line alone.
+        addRow("field folded onto a second line", ok + "X-Note: first\r\n second\r\n" + fields + b, Ends::Done,
+               StatusText::Done, b, length);
+        addRow("field folded with a tab over three lines", ok + "X-Note: first\r\n\tsecond\r\n  third\r\n" + fields + b,
+               Ends::Done, StatusText::Done, b, length);
+        addRow("field folded in an interim head",
+               "HTTP/1.1 103 Early Hints\r\nLink: </a.css>,\r\n </b.css>\r\n\r\n" + ok + fields + b, Ends::Done,
+               StatusText::Done, b, length);
+        addRow("field folded in a redirect's head",
+               "HTTP/1.1 302 Found\r\nLocation: " + good.toLatin1() + "\r\nX-Note: a\r\n b\r\n" + lengthField(0) +
+                   "\r\n",
+               Ends::Done, StatusText::Done, b, length);
+        const QString foldedFirst = badField + QStringLiteral("beginnt mit einem Leerzeichen, setzt aber keine "
+                                                              "Kopfzeile davor fort");
+        addRow("fold before the first field", ok + " X-Note: fold\r\n" + fields + b, Ends::Refused, foldedFirst);
+        addRow("fold before the first field after an interim head",
+               "HTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\n" + ok + " X-Note: fold\r\n" + fields + b,
+               Ends::Refused, foldedFirst);
+        const auto foldedFraming = [](const char *field) {
+            return QStringLiteral("Ungültige Antwort des Servers: Die Angabe „%1“ von 127.0.0.1 ist auf mehrere "
+                                  "Zeilen umbrochen und lässt sich so nicht eindeutig lesen").arg(field);
+        };
         addRow("length folded onto a second line", ok + "Content-Length:\r\n 5000\r\n\r\n" + b.left(5000),
                Ends::Refused, QStringLiteral("Ungültige Antwort des Servers: "));
+        addRow("length folded after its value", ok + "Content-Length: 5000\r\n 0\r\n\r\n" + b, Ends::Refused,
+               foldedFraming("Content-Length"));
+        addRow("transfer coding folded", ok + "Transfer-Encoding:\r\n chunked\r\n\r\n" + chunked(b), Ends::Refused,
+               foldedFraming("Transfer-Encoding"));
+        addRow("range folded", ok + "Content-Range: bytes 0-199999/\r\n 200000\r\n" + fields + b, Ends::Refused,
+               foldedFraming("Content-Range"));
+        addRow("redirect target folded",
+               "HTTP/1.1 302 Found\r\nLocation: " + good.toLatin1() + "\r\n /elsewhere\r\n" + lengthField(0) + "\r\n",
+               Ends::Refused, foldedFraming("Location"));
+        addRow("control character in a fold", ok + "X-Note: a\r\n b\x01\r\n" + fields + b, Ends::Refused,
+               controlCharacter);
         addRow("lone CR in a field value", ok + "X-Note: a\rContent-Length: 5000\r\n" + fields + b, Ends::Refused,
                controlCharacter);
         addRow("CR CR LF after a field", ok + "X-Note: a\r\r\n" + fields + b, Ends::Refused, controlCharacter);
@@ -334,6 +369,22 @@ private Q_SLOTS:
         addRow("redirect with the same target twice",
                redirect("Location: " + good.toLatin1() + "\r\nlocation:  " + good.toLatin1() + "\r\n"), Ends::Done,
                StatusText::Done, b, length);
+        // Trailer fields after a chunked body belong to that response, also
+        // when it is a redirect that is followed.
+        const QByteArray chunkedPage = "Transfer-Encoding: chunked\r\n\r\n5\r\nmoved\r\n0\r\nX-Sum: 42\r\n\r\n";
+        addRow("redirect whose chunked body ends with a trailer field",
+               "HTTP/1.1 302 Found\r\nLocation: " + good.toLatin1() + "\r\n" + chunkedPage, Ends::Done, StatusText::Done,
+               b, length);
+        addRow("two redirects with trailer fields",
+               "HTTP/1.1 307 Temporary Redirect\r\nLocation: " +
+                   server_->addRawAnswer("HTTP/1.1 302 Found\r\nLocation: " + good.toLatin1() + "\r\n" + chunkedPage)
+                       .toLatin1() +
+                   "\r\n" + chunkedPage,
+               Ends::Done, StatusText::Done, b, length);
+        addRow("final answer with trailer fields",
+               ok + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n" + chunked(b).chopped(2) +
+                   "X-Sum: 42\r\nX-Other: 1\r\n\r\n",
+               Ends::Done, StatusText::Done, b, CellText::UnknownSize);
         addRow("not modified with a target", "HTTP/1.1 304 Not Modified\r\nLocation: " + good.toLatin1() + "\r\n\r\n",
                Ends::Refused, QStringLiteral("HTTP-Fehler 304: Nicht geändert"));
 
@@ -345,14 +396,32 @@ private Q_SLOTS:
                 lines += "X-F" + QByteArray::number(i) + ": 1\r\n";
             return lines;
         };
-        addRow("as many fields as allowed", ok + manyFields(998) + fields + b, Ends::Done, StatusText::Done, b, length);
-        addRow("one field too many", ok + manyFields(999) + fields + b, Ends::Refused,
-               QStringLiteral("Antwortkopf zu groß: Der Server sendet mehr als 1000 Kopfzeilen"));
+        // Each head may hold what the peers take; all heads of a download
+        // together (interim answers, redirects) somewhat more.
+        const QString tooLarge = QStringLiteral("Antwortkopf zu groß: ");
+        const QString allHeads = tooLarge + QStringLiteral("Die Antworten des Servers auf diese Anfrage haben mit "
+                                                           "Zwischenantworten und Weiterleitungen zusammen mehr als ");
+        addRow("as many fields as allowed", ok + manyFields(4998) + fields + b, Ends::Done, StatusText::Done, b, length);
+        addRow("one field too many", ok + manyFields(4999) + fields + b, Ends::Refused,
+               tooLarge + QStringLiteral("Der Server sendet mehr als 5000 Kopfzeilen in einer Antwort"));
+        addRow("early hints and an answer of 600 fields each",
+               "HTTP/1.1 103 Early Hints\r\n" + QByteArray("Link: </style.css>; rel=preload\r\n").repeated(600) +
+                   "\r\n" + ok + manyFields(600) + fields + b,
+               Ends::Done, StatusText::Done, b, length);
         addRow("fields spread over interim heads",
-               "HTTP/1.1 100 Continue\r\n" + manyFields(600) + "\r\n" + ok + manyFields(399) + fields + b,
-               Ends::Refused, QStringLiteral("Antwortkopf zu groß: Der Server sendet mehr als 1000 Kopfzeilen"));
-        addRow("endless interim answers", QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(12000) + ok + fields + b,
-               Ends::Refused, QStringLiteral("Antwortkopf zu groß: Der Server sendet mehr als 262 144 Bytes"));
+               QByteArray("HTTP/1.1 100 Continue\r\n" + manyFields(4100) + "\r\n").repeated(5) + ok + fields + b,
+               Ends::Refused, allHeads + QStringLiteral("20 000 Kopfzeilen"));
+        const QByteArray bigField = "X-Big: " + QByteArray(90 * 1024, 'a') + "\r\n";
+        addRow("head beyond its bytes", ok + bigField.repeated(3) + fields + b, Ends::Refused,
+               tooLarge + QStringLiteral("Der Server sendet mehr als 256 KiB an Kopfzeilen"));
+        addRow("endless interim answers", QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(13000) + ok + fields + b,
+               Ends::Refused, allHeads + QStringLiteral("288 KiB an Kopfzeilen"));
+
+        // A complete answer with nothing in it is an empty file.
+        addRow("no content", "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n", Ends::Done, StatusText::Done,
+               {}, CellText::UnknownSize);
+        addRow("reset content", "HTTP/1.1 205 Reset Content\r\n" + lengthField(0) + "Connection: close\r\n\r\n",
+               Ends::Done, StatusText::Done, {}, CellText::UnknownSize);
     }
 
     void onlyHeadsThatReadOneWayAreTaken() { downloadRow(); }

@@ -24,13 +24,18 @@ constexpr long kMaxRedirects = 10;
 // The longest the thread sleeps in libcurl, so that the stall clock is looked
 // at regularly when nothing arrives. A cancel does not wait for it.
 constexpr int kPollIntervalMs = 100;
-// A response whose header section grows past this is refused. libcurl's own
-// limits (100 KiB for one line, 300 KiB in all) would give reports that
-// name no cause a user understands.
-constexpr size_t kMaxHeaderBytes = 256 * 1024;
-// Nor may it hold more fields than this: real answers have a few dozen, and
-// every field costs a lookup for each field asked for.
-constexpr qsizetype kMaxHeaderFields = 1000;
+// Bounds on what a server may send in response heads, checked line by line.
+// Each head may be as large as the peers take (a browser takes 256 KiB of
+// head, curl 5000 fields); libcurl's own limits (100 KiB for one line, 300
+// KiB for all heads of a transfer) would give reports that name no cause a
+// user understands. The trailer fields after a chunked body count as a head.
+constexpr size_t kMaxHeadBytes = 256 * 1024;
+constexpr qsizetype kMaxHeadFields = 5000;
+// All heads of a download together: interim answers may come without end,
+// and every redirect brings a head. The bytes stay below libcurl's 300 KiB,
+// which counts a proxy's answer to CONNECT too.
+constexpr size_t kMaxAllHeadsBytes = 288 * 1024;
+constexpr qsizetype kMaxAllHeadsFields = 20000;
 // The one redirect that libcurl does not follow although it may carry a
 // target: "not modified" answers a question that is never asked.
 constexpr long kNotModified = 304;
@@ -96,6 +101,7 @@ private:
     void heardFromServer() { lastByte_ = Clock::now(); }
     bool stalled();
     bool endOfHead();
+    bool withinBounds(QByteArrayView line, bool field);
     size_t onHeaderLine(QByteArrayView line);
     size_t onBody(const char *data, size_t size);
 
@@ -117,9 +123,14 @@ private:
     bool connecting_ = false;   // 2 and 3 reported for the connection being made
     bool requestSent_ = false;  // 6 reported for the request being sent
     bool inHead_ = false;       // a status line came, its header section is not over
-    bool interim_ = false;      // the last head was a 1xx: its bytes count toward the next one's limits
-    size_t headBytes_ = 0;
+    // A response's head is over and no request has gone out since: its body
+    // comes, and the header lines that libcurl hands over are the trailer
+    // fields of a chunked body.
+    bool pastHead_ = false;
+    size_t headBytes_ = 0;      // of the head (or trailer) being read
     qsizetype headFields_ = 0;
+    size_t allHeadsBytes_ = 0;  // of every head of the download
+    qsizetype allHeadsFields_ = 0;
     ResponseHead head_;
     bool completed_ = false;    // 12 reported: the body goes to the buffer
     curl_off_t handedOut_ = 0;  // body bytes given to the buffer
@@ -291,6 +302,10 @@ void Request::recordOutcome(CURL *easy, CURLcode code)
     } else if (code == CURLE_OUT_OF_MEMORY && inHead_) {
         // libcurl's answer to a header line longer than it accepts.
         job_.setFailure(TransferErrors::oversizedHeaderLine());
+    } else if (code == CURLE_BAD_FUNCTION_ARGUMENT && inHead_) {
+        // libcurl's answer to a folded line that has no field before it to
+        // continue; it refuses it before the header callback sees it.
+        job_.setFailure(TransferErrors::invalidHeaderLine(facts(), {}, ResponseHead::Fault::FoldedFirst));
     } else if (const std::optional<QString> target = refusedRedirect(easy, code)) {
         job_.setFailure(TransferErrors::insecureRedirect(*target));
     } else if (brokenChunks(code, facts())) {
@@ -331,7 +346,7 @@ bool Request::brokenChunks(CURLcode code, const RequestFacts &facts) const
     const std::vector<QByteArray> codings = head_.values("Transfer-Encoding");
     const bool chunked = std::any_of(codings.begin(), codings.end(),
                                      [](const QByteArray &coding) { return coding.toLower().contains("chunked"); });
-    return completed_ && chunked &&
+    return pastHead_ && chunked &&
            ((code == CURLE_RECV_ERROR && facts.osErrno == 0) || code == CURLE_BAD_FUNCTION_ARGUMENT);
 }
 
@@ -357,9 +372,11 @@ bool Request::endOfHead()
     curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     // An interim response: the real one follows. A switch to another
     // protocol is never asked for, and what follows it is no answer.
-    interim_ = status >= 100 && status < 200 && status != kSwitchingProtocols;
-    if (interim_)
+    if (status >= 100 && status < 200 && status != kSwitchingProtocols)
         return true;
+    // Any other head may be followed by a body, and a chunked one by trailer
+    // fields, before the next request goes out (redirects) or the end.
+    pastHead_ = true;
     if (status >= 300 && status < 400 && status != kNotModified) {
         // libcurl follows the first target; another reader may take the last.
         const std::vector<QByteArray> targets = head_.values("Location");
@@ -388,27 +405,46 @@ bool Request::endOfHead()
     return true;
 }
 
+// Counts a line of a head (a field when `field`), and says whether every
+// bound still holds; the first one passed is the report.
+bool Request::withinBounds(QByteArrayView line, bool field)
+{
+    headBytes_ += size_t(line.size());
+    allHeadsBytes_ += size_t(line.size());
+    headFields_ += field ? 1 : 0;
+    allHeadsFields_ += field ? 1 : 0;
+    using TransferErrors::HeadScope;
+    if (headBytes_ > kMaxHeadBytes)
+        ownFailure_ = TransferErrors::oversizedHeader(qsizetype(kMaxHeadBytes), HeadScope::OneHead);
+    else if (headFields_ > kMaxHeadFields)
+        ownFailure_ = TransferErrors::tooManyHeaderFields(kMaxHeadFields, HeadScope::OneHead);
+    else if (allHeadsBytes_ > kMaxAllHeadsBytes)
+        ownFailure_ = TransferErrors::oversizedHeader(qsizetype(kMaxAllHeadsBytes), HeadScope::AllHeads);
+    else if (allHeadsFields_ > kMaxAllHeadsFields)
+        ownFailure_ = TransferErrors::tooManyHeaderFields(kMaxAllHeadsFields, HeadScope::AllHeads);
+    else
+        return true;
+    return false;
+}
+
 size_t Request::onHeaderLine(QByteArrayView line)
 {
     if (job_.aborted())
         return 0;
     heardFromServer();
-    if (completed_)
-        return line.size();  // trailer fields after a chunked body
-    if (!inHead_) {
+    if (!inHead_ && !pastHead_) {
         // libcurl hands over each response's head line by line, its status
         // line first; a line inside a head is a field line, whatever it
         // holds. The status line is checked against the code libcurl read
         // from it, which is what it acts on.
         long status = 0;
         curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
-        if (!interim_) {
-            headBytes_ = 0;
-            headFields_ = 0;
-        }
-        headBytes_ += size_t(line.size());
+        headBytes_ = 0;
+        headFields_ = 0;
         inHead_ = true;
         report(icReceivingResponse);
+        if (!withinBounds(line, false))
+            return 0;
         if (const ResponseHead::Fault fault = head_.begin(line, int(status)); fault != ResponseHead::Fault::None) {
             ownFailure_ = TransferErrors::invalidHeaderLine(facts(),
                                                             ResponseHead::withoutLineEnd(line), fault);
@@ -416,23 +452,21 @@ size_t Request::onHeaderLine(QByteArrayView line)
         }
         return line.size();
     }
-    headBytes_ += size_t(line.size());
-    if (headBytes_ > kMaxHeaderBytes) {
-        ownFailure_ = TransferErrors::oversizedHeader(qsizetype(kMaxHeaderBytes));
+    const bool blank = isLineEnd(line);
+    if (!withinBounds(line, !blank))
         return 0;
-    }
-    if (isLineEnd(line)) {
+    if (pastHead_)
+        return line.size();  // trailer fields: nothing reads them
+    if (blank) {
         inHead_ = false;
+        headBytes_ = 0;  // the trailer fields that may follow are bounded as a head
+        headFields_ = 0;
         report(icResponseReceived);
         return endOfHead() ? line.size() : 0;
     }
-    if (++headFields_ > kMaxHeaderFields) {
-        ownFailure_ = TransferErrors::tooManyHeaderFields(kMaxHeaderFields);
-        return 0;
-    }
     if (const ResponseHead::Fault fault = head_.addLine(line); fault != ResponseHead::Fault::None) {
-        ownFailure_ = TransferErrors::invalidHeaderLine(facts(),
-                                                        ResponseHead::withoutLineEnd(line), fault);
+        ownFailure_ = TransferErrors::invalidHeaderLine(facts(), ResponseHead::withoutLineEnd(line), fault,
+                                                        head_.lastFieldName());
         return 0;
     }
     return line.size();
@@ -502,6 +536,7 @@ int Request::debug(CURL *, curl_infotype type, char *, size_t, void *self)
     if (type != CURLINFO_HEADER_OUT)
         return 0;
     return guarded(self, 0, [](Request &request) {
+        request.pastHead_ = false;  // what comes next answers this request
         if (!request.requestSent_) {
             request.requestSent_ = true;
             request.report(icRequestSent);

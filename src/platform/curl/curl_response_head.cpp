@@ -4,6 +4,9 @@
 
 namespace {
 constexpr QByteArrayView kVersions[] = {"HTTP/1.0 ", "HTTP/1.1 ", "HTTP/2 "};
+// The fields that decide how an answer is read, by libcurl from their first
+// line and by this program from the whole field.
+constexpr QByteArrayView kFramingFields[] = {"Content-Length", "Transfer-Encoding", "Content-Range", "Location"};
 
 bool isDigit(char c)
 {
@@ -73,7 +76,7 @@ ResponseHead::Fault ResponseHead::addLine(QByteArrayView rawLine)
 {
     const QByteArrayView line = withoutLineEnd(rawLine);
     if (line.startsWith(' ') || line.startsWith('\t'))
-        return Fault::Folded;
+        return addFold(line);
     const qsizetype colon = line.indexOf(':');
     if (colon <= 0 || !std::all_of(line.begin(), line.begin() + colon, isTokenCharacter))
         return Fault::NotAField;
@@ -82,6 +85,29 @@ ResponseHead::Fault ResponseHead::addLine(QByteArrayView rawLine)
         return Fault::BadCharacter;
     fields_.emplace_back(line.first(colon).toByteArray(), value.trimmed().toByteArray());
     return Fault::None;
+}
+
+ResponseHead::Fault ResponseHead::addFold(QByteArrayView line)
+{
+    if (fields_.empty())
+        return Fault::FoldedFirst;
+    auto &[name, value] = fields_.back();
+    const auto framing = std::find_if(std::begin(kFramingFields), std::end(kFramingFields), [&name](QByteArrayView f) {
+        return name.compare(f, Qt::CaseInsensitive) == 0;
+    });
+    if (framing != std::end(kFramingFields))
+        return Fault::FoldedFraming;
+    if (!isText(line))
+        return Fault::BadCharacter;
+    const QByteArrayView more = line.trimmed();
+    if (!more.isEmpty())
+        value += value.isEmpty() ? more.toByteArray() : ' ' + more.toByteArray();
+    return Fault::None;
+}
+
+QByteArray ResponseHead::lastFieldName() const
+{
+    return fields_.empty() ? QByteArray() : fields_.back().first;
 }
 
 std::optional<QString> ResponseHead::field(const QString &name) const

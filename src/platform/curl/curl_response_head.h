@@ -19,7 +19,8 @@ public:
         None,
         NotAStatusLine,  // not "HTTP/1.0", "HTTP/1.1" or "HTTP/2", a space, the code libcurl read, text
         NotAField,       // no "name: value" with a name of token characters
-        Folded,          // continues the previous line (obsolete folding, which libcurl does not join)
+        FoldedFirst,     // begins with a blank, but there is no field before it to continue
+        FoldedFraming,   // continues a field that decides how the answer is read (see addLine)
         BadCharacter,    // a control character (a lone CR, NUL, ...) in the line
     };
 
@@ -28,8 +29,15 @@ public:
     // 599 written as three digits, and equal to libcurl's, is accepted; a
     // phrase after it is optional.
     Fault begin(QByteArrayView statusLine, int status);
-    // A header field line of the head begun last.
+    // A header field line of the head begun last. A line that begins with
+    // a blank continues the field before it (obsolete line folding), which
+    // HTTP says to read as one blank: it is joined to that field's value.
+    // libcurl acts on the first line of a field alone, so a fold of a field
+    // that it and this program both act on (the length, the transfer coding,
+    // the range, a redirect's target) would be read two ways, and is refused.
     Fault addLine(QByteArrayView line);
+    // The name of the last field taken: the one that a fold continues.
+    QByteArray lastFieldName() const;
 
     int status() const { return status_; }
     qsizetype fieldCount() const { return qsizetype(fields_.size()); }
@@ -47,6 +55,8 @@ public:
     static QByteArrayView withoutLineEnd(QByteArrayView line);
 
 private:
+    Fault addFold(QByteArrayView line);
+
     int status_ = 0;
     QByteArray reason_;
     std::vector<std::pair<QByteArray, QByteArray>> fields_;

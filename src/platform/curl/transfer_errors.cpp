@@ -420,16 +420,25 @@ QString brokenChunks(const RequestFacts &facts)
                           .arg(host(facts), bytes(facts.received)));
 }
 
-QString oversizedHeader(qsizetype limit)
+QString oversizedHeader(qsizetype limit, HeadScope scope)
 {
+    const QString amount = QStringLiteral("%1 KiB an Kopfzeilen").arg(groupedNumber(limit / 1024));
     return withDetail(QStringLiteral("Antwortkopf zu groß"),
-                      QStringLiteral("Der Server sendet mehr als %1 Kopfzeilen").arg(bytes(limit)));
+                      scope == HeadScope::OneHead
+                          ? QStringLiteral("Der Server sendet mehr als %1").arg(amount)
+                          : QStringLiteral("Die Antworten des Servers auf diese Anfrage haben mit Zwischenantworten "
+                                           "und Weiterleitungen zusammen mehr als %1").arg(amount));
 }
 
-QString tooManyHeaderFields(qsizetype limit)
+QString tooManyHeaderFields(qsizetype limit, HeadScope scope)
 {
     return withDetail(QStringLiteral("Antwortkopf zu groß"),
-                      QStringLiteral("Der Server sendet mehr als %1 Kopfzeilen").arg(groupedNumber(limit)));
+                      scope == HeadScope::OneHead
+                          ? QStringLiteral("Der Server sendet mehr als %1 Kopfzeilen in einer Antwort")
+                                .arg(groupedNumber(limit))
+                          : QStringLiteral("Die Antworten des Servers auf diese Anfrage haben mit Zwischenantworten "
+                                           "und Weiterleitungen zusammen mehr als %1 Kopfzeilen")
+                                .arg(groupedNumber(limit)));
 }
 
 QString invalidStatusLine(const RequestFacts &facts, QByteArrayView line)
@@ -441,25 +450,32 @@ QString invalidStatusLine(const RequestFacts &facts, QByteArrayView line)
     return withDetail(QStringLiteral("Ungültige Antwort des Servers"), detail);
 }
 
-QString invalidHeaderLine(const RequestFacts &facts, QByteArrayView line, ResponseHead::Fault fault)
+QString invalidHeaderLine(const RequestFacts &facts, QByteArrayView line, ResponseHead::Fault fault,
+                          QByteArrayView field)
 {
-    const QString shown = foreignText(line);
     QString detail;
     switch (fault) {
     case ResponseHead::Fault::NotAStatusLine:
         return invalidStatusLine(facts, line);
-    case ResponseHead::Fault::Folded:
-        detail = QStringLiteral("Eine Kopfzeile von %1 ist auf mehrere Zeilen umbrochen („%2“)");
+    case ResponseHead::Fault::FoldedFirst:
+        detail = QStringLiteral("Eine Kopfzeile von %1 beginnt mit einem Leerzeichen, setzt aber keine Kopfzeile "
+                                "davor fort").arg(host(facts));
+        break;
+    case ResponseHead::Fault::FoldedFraming:
+        detail = QStringLiteral("Die Angabe „%1“ von %2 ist auf mehrere Zeilen umbrochen und lässt sich so nicht "
+                                "eindeutig lesen").arg(foreignText(field), host(facts));
         break;
     case ResponseHead::Fault::BadCharacter:
-        detail = QStringLiteral("Eine Kopfzeile von %1 enthält ein Steuerzeichen („%2“)");
+        detail = QStringLiteral("Eine Kopfzeile von %1 enthält ein Steuerzeichen").arg(host(facts));
         break;
     case ResponseHead::Fault::NotAField:
     case ResponseHead::Fault::None:
-        detail = QStringLiteral("Eine Kopfzeile von %1 ist ungültig („%2“)");
+        detail = QStringLiteral("Eine Kopfzeile von %1 ist ungültig").arg(host(facts));
         break;
     }
-    return withDetail(QStringLiteral("Ungültige Antwort des Servers"), detail.arg(host(facts), shown));
+    if (const QString shown = foreignText(line); !shown.isEmpty())
+        detail += QStringLiteral(" („%1“)").arg(shown);
+    return withDetail(QStringLiteral("Ungültige Antwort des Servers"), detail);
 }
 
 QString conflictingRedirects(const RequestFacts &facts, QByteArrayView first, QByteArrayView second)

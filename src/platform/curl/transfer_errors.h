@@ -26,14 +26,17 @@ QString httpStatus(long status, QByteArrayView reason);
 QString stalled(const RequestFacts &facts);
 // The body's chunked coding breaks after facts.received bytes.
 QString brokenChunks(const RequestFacts &facts);
-// The response's header section grew past what is accepted: in bytes, or
-// in fields.
-QString oversizedHeader(qsizetype limit);
-QString tooManyHeaderFields(qsizetype limit);
+// A response's head grew past what is accepted, in bytes (a whole number of
+// KiB) or in fields: one head, or all heads of the download together.
+enum class HeadScope { OneHead, AllHeads };
+QString oversizedHeader(qsizetype limit, HeadScope scope);
+QString tooManyHeaderFields(qsizetype limit, HeadScope scope);
 // A line of a response head that cannot be read one way only: the status
-// line, or a header field line; the line is quoted.
+// line, or a header field line (of the named field, for a fold); the line
+// is quoted when it is known.
 QString invalidStatusLine(const RequestFacts &facts, QByteArrayView line);
-QString invalidHeaderLine(const RequestFacts &facts, QByteArrayView line, ResponseHead::Fault fault);
+QString invalidHeaderLine(const RequestFacts &facts, QByteArrayView line, ResponseHead::Fault fault,
+                          QByteArrayView field = {});
 // A redirect that names two different targets.
 QString conflictingRedirects(const RequestFacts &facts, QByteArrayView first, QByteArrayView second);
 QString oversizedHeaderLine();
