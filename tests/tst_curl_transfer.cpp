@@ -753,6 +753,51 @@ private Q_SLOTS:
         QCOMPARE(second.body, server_->body());
     }
 
+    // Everything the component tells its owner, the end reports that the
+    // owner's thread decides among them, goes one way and keeps its order.
+    // Here the transfer thread has queued all it has to say before the owner's
+    // thread runs again: the reports come in their order with the end last
+    // and once, and nothing queued comes after an end that a Cancel decided.
+    void queuedReportsKeepTheirOrderWithTheEndLast_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("refused connection") << refusedPortUrl() << false;
+        QTest::newRow("cancelled with the request's reports queued")
+            << server_->url(Serve::StallBeforeHead) << true;
+    }
+
+    void queuedReportsKeepTheirOrderWithTheEndLast()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, cancel);
+        CurlTransfer inet;
+        StateLog log(inet);
+        inet.Execute(url, QStringLiteral("GET"));
+        std::this_thread::sleep_for(300ms);  // the owner's thread runs no events meanwhile
+        if (cancel)
+            inet.Cancel();
+        const int end = cancel ? icDisconnected : icError;
+        QTRY_VERIFY_WITH_TIMEOUT(log.states.contains(end), kWaitMs);
+        QTest::qWait(kSettleMs);
+        QCOMPARE(log.states.last(), end);
+        QCOMPARE(log.states.count(icDisconnected) + log.states.count(icError), 1);
+        const QList<int> progress = log.states.first(log.states.size() - 1);
+        if (cancel) {
+            QVERIFY(progress.isEmpty());
+            QVERIFY(inet.ResponseInfo().isEmpty());
+            return;
+        }
+        QVERIFY(progress.contains(icConnecting));
+        qsizetype at = -1;
+        for (const int state : progress) {
+            const qsizetype position = kPlainSequence.indexOf(state);
+            QVERIFY2(position > at, qPrintable(QStringLiteral("%1 out of order").arg(state)));
+            at = position;
+        }
+        QVERIFY(!inet.ResponseInfo().isEmpty());
+    }
+
     // Time spent waiting for room in a full buffer is not a stall: the
     // reader starts only long after the request time-out, and the body must
     // still arrive whole. Where the server pauses just after the bytes that

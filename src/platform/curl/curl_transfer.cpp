@@ -32,13 +32,15 @@ struct BodyWait {
     bool woken = false;
 };
 
-// What a transfer thread tells the owner's thread.
+// What reaches the owner's thread: a transfer thread's reports, and the end
+// reports that the owner's thread itself decides (Finish).
 struct Note {
-    enum class Kind { State, Completed, Ended, Exited, Wake };
+    enum class Kind { State, Completed, Ended, Exited, Wake, Finish };
     Kind kind = Kind::Wake;
     TransferContract::Request request = 0;
     int state = 0;
     ResponseHead head;
+    std::optional<QString> failure = std::nullopt;  // Finish: icError with it, or icDisconnected
 };
 }
 
@@ -63,13 +65,15 @@ struct CurlTransfer::State {
     void reapExited();
     void waitForBody();
     void wakeReaders();
-    // Sends the request's one end report, queued: icError with the failure,
-    // or icDisconnected.
+    // Sends the request's one end report, queued as a note: icError with the
+    // failure, or icDisconnected.
     void finish(Request request, const std::optional<QString> &failure);
 
     // Any thread: queues a note and rings for its delivery. The note travels
     // under this component's own lock rather than inside a Qt event, so that
-    // the hand-over is plain to see for a race checker.
+    // the hand-over is plain to see for a race checker. Everything the owner
+    // is told goes this one way, so it arrives in the order it was queued:
+    // an end report after every note queued before it.
     void pushNote(Note note);
     void deliverNote();
 
@@ -77,6 +81,7 @@ struct CurlTransfer::State {
     void onState(Request request, int state);
     void onCompleted(Request request, const ResponseHead &head);
     void onEnded(Request request);
+    void onFinish(Request request, const std::optional<QString> &failure);
 
     CurlTransfer &owner;
     // What every request is made with; the trusted file is taken from
@@ -242,6 +247,9 @@ void CurlTransfer::State::deliverNote()
     case Note::Kind::Wake:
         wakeReaders();
         break;
+    case Note::Kind::Finish:
+        onFinish(note.request, note.failure);
+        break;
     }
 }
 
@@ -284,17 +292,17 @@ void CurlTransfer::State::cancel()
 
 void CurlTransfer::State::finish(Request request, const std::optional<QString> &failure)
 {
-    QMetaObject::invokeMethod(
-        &owner,
-        [this, request, failure] {
-            if (!contract.isCurrent(request))
-                return;
-            pending = {};  // what was not handed out goes back with the rest of the request
-            if (failure)
-                responseInfo = *failure;
-            Q_EMIT owner.StateChanged(failure ? icError : icDisconnected);
-        },
-        Qt::QueuedConnection);
+    pushNote({Note::Kind::Finish, request, 0, {}, failure});
+}
+
+void CurlTransfer::State::onFinish(Request request, const std::optional<QString> &failure)
+{
+    if (!contract.isCurrent(request))
+        return;  // a newer request has begun meanwhile
+    pending = {};  // what was not handed out goes back with the rest of the request
+    if (failure)
+        responseInfo = *failure;
+    Q_EMIT owner.StateChanged(failure ? icError : icDisconnected);
 }
 
 BodyBytes CurlTransfer::State::chunk(int maxBytes)
