@@ -31,6 +31,25 @@ private Q_SLOTS:
         QCOMPARE(GermanFormat::rate(value), text + "/s");
     }
 
+    // The short forms of a rate keep one decimal only below 10 of a unit.
+    void rateForms_data()
+    {
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<QStringList>("forms");
+        QTest::newRow("bytes") << qint64(512) << QStringList{"512 Byte/s", "512 B/s", "512B/s"};
+        QTest::newRow("one decimal below 10") << qint64(9949999) << QStringList{"9,9 MB/s", "9,9 M/s", "9,9M/s"};
+        QTest::newRow("none from 10 on") << qint64(9950000) << QStringList{"10,0 MB/s", "10 M/s", "10M/s"};
+        QTest::newRow("tens") << qint64(45300000) << QStringList{"45,3 MB/s", "45 M/s", "45M/s"};
+        QTest::newRow("rounded into the next unit") << qint64(999500) << QStringList{"1,0 MB/s", "1,0 M/s", "1,0M/s"};
+        QTest::newRow("gigabytes") << qint64(999499999999) << QStringList{"999 GB/s", "999 G/s", "999G/s"};
+    }
+    void rateForms()
+    {
+        QFETCH(qint64, value);
+        QFETCH(QStringList, forms);
+        QCOMPARE(GermanFormat::rateForms(value), forms);
+    }
+
     void countsAndShares()
     {
         QCOMPARE(GermanFormat::count(40000), QString("40.000"));

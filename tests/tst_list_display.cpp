@@ -1,6 +1,7 @@
 // What the list shows beyond its texts: the progress bar in the Progress
 // cell, tool tips for cut texts, the current row kept in sight, and the
 // framed in-place editor that keeps whatever is typed or pasted.
+#include "base/german_format.h"
 #include "platform/listview/cell_colours.h"
 #include "platform/listview/cell_delegate.h"
 #include "support/palettes.h"
@@ -292,6 +293,59 @@ private Q_SLOTS:
         QVERIFY(cell);
         QCOMPARE(cell->text(QAccessible::Name), QString("12,3 MB/s"));
         QCOMPARE(cellImage(f.list, 0, ColCPS), cellImage(f.list, 1, ColCPS));
+    }
+
+    // The CPS column is narrow: a rate is painted in the longest of its
+    // forms that fits the cell, never cut ("2,0 M…"), and the tool tip
+    // holds the long form; a wide column shows the long form itself.
+    void rateFitsItsColumn_data()
+    {
+        QTest::addColumn<qint64>("rate");
+        for (const qint64 rate : {qint64(0), qint64(999), qint64(1000), qint64(9949), qint64(9950), qint64(99949),
+                                  qint64(99950), qint64(888888), qint64(999499), qint64(999500), qint64(2000000),
+                                  qint64(9949999), qint64(45300000), qint64(99949999), qint64(888888888),
+                                  qint64(999499999), qint64(999500000), qint64(12345678901), qint64(888888888888),
+                                  qint64(999499999999)})
+            QTest::newRow(qPrintable(GermanFormat::rate(rate))) << rate;
+    }
+    void rateFitsItsColumn()
+    {
+        QFETCH(qint64, rate);
+        Shown f;
+        f.window->resize(1200, f.window->height());  // every column in sight
+        f.handlers().AddDownload("http://host/a.bin");
+        f.list->SetSubItem(f.row(1), ColCPS, QString::number(rate));
+        QCoreApplication::processEvents();
+        QCOMPARE(f.list->columnWidth(ColCPS), 53);
+        const QString whole = GermanFormat::rate(rate);
+
+        for (const int width : {53, 200}) {
+            f.list->setColumnWidth(ColCPS, width);
+            const QModelIndex index = f.list->model()->index(0, ColCPS);
+            QStyleOptionViewItem option;
+            option.initFrom(f.list);
+            option.widget = f.list;
+            option.rect = f.list->visualRect(index);
+            QVERIFY(f.list->viewport()->rect().contains(option.rect));
+            auto *delegate = qobject_cast<CellDelegate *>(f.list->itemDelegate());
+            QVERIFY(delegate);
+            const QString shown = delegate->shownText(option, index);
+            QVERIFY2(GermanFormat::rateForms(rate).contains(shown), qPrintable(shown));
+            // Where the style draws the text, and the room it leaves.
+            QStyleOptionViewItem cell(option);
+            cell.text = shown;
+            cell.features |= QStyleOptionViewItem::HasDisplay;
+            QStyle *style = f.list->style();
+            const int room = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, f.list).width()
+                - 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, f.list) + 1);
+            QVERIFY2(option.fontMetrics.horizontalAdvance(shown) <= room,
+                     qPrintable(QStringLiteral("„%1“ is %2 px wide, the cell has room for %3")
+                                    .arg(shown).arg(option.fontMetrics.horizontalAdvance(shown)).arg(room)));
+            if (width == 200)
+                QCOMPARE(shown, whole);
+            const QString tip = toolTipOver(f.list, 0, ColCPS);
+            QCOMPARE(readToolTip(tip, whole), shown == whole ? QString() : whole);
+        }
     }
 
     void progressToolTipTellsHowFar_data()

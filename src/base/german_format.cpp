@@ -13,6 +13,33 @@ const QLocale &german()
 }
 
 const QString kSeparator = QStringLiteral(" · ");
+
+constexpr size_t kUnits = 6;  // bytes to petabytes
+
+struct Scaled {
+    QString number;
+    size_t unit;  // 0 for bytes, 1 for kilo, ...
+};
+
+// A value in the largest decimal unit below 1000 of it, with one decimal
+// below `oneDecimalBelow` of the unit (bytes have none). Rounded first, so
+// that 999.96 kB becomes "1,0" MB, not "1.000,0" kB.
+Scaled scaled(qint64 value, double oneDecimalBelow)
+{
+    if (value < 1000 && value > -1000)
+        return {GermanFormat::count(value), 0};
+    double amount = double(value);
+    size_t unit = 0;
+    for (;;) {
+        amount /= 1000.0;
+        ++unit;
+        const int decimals = std::abs(amount) < oneDecimalBelow - 0.05 ? 1 : 0;
+        const double factor = decimals ? 10.0 : 1.0;
+        const double rounded = std::round(amount * factor) / factor;
+        if (std::abs(rounded) < 1000.0 || unit + 1 == kUnits)
+            return {german().toString(rounded, 'f', decimals), unit};
+    }
+}
 }
 
 namespace GermanFormat {
@@ -23,29 +50,28 @@ QString count(qint64 value)
 
 QString bytes(qint64 value)
 {
-    static const std::array<QString, 6> units = {
+    static const std::array<QString, kUnits> units = {
         QStringLiteral("Byte"), QStringLiteral("kB"), QStringLiteral("MB"),
         QStringLiteral("GB"),   QStringLiteral("TB"), QStringLiteral("PB"),
     };
-    if (value < 1000 && value > -1000)
-        return count(value) + QLatin1Char(' ') + units[0];
-    double scaled = double(value);
-    size_t unit = 0;
-    // Rounded first, so that 999.96 kB becomes "1,0 MB", not "1.000,0 kB".
-    for (;;) {
-        scaled /= 1000.0;
-        ++unit;
-        const int decimals = std::abs(scaled) < 99.95 ? 1 : 0;
-        const double factor = decimals ? 10.0 : 1.0;
-        const double rounded = std::round(scaled * factor) / factor;
-        if (std::abs(rounded) < 1000.0 || unit + 1 == units.size())
-            return german().toString(rounded, 'f', decimals) + QLatin1Char(' ') + units[unit];
-    }
+    const Scaled size = scaled(value, 100.0);
+    return size.number + QLatin1Char(' ') + units[size.unit];
 }
 
 QString rate(qint64 bytesPerSecond)
 {
     return bytes(bytesPerSecond) + QStringLiteral("/s");
+}
+
+QStringList rateForms(qint64 bytesPerSecond)
+{
+    static const std::array<QString, kUnits> letters = {
+        QStringLiteral("B/s"), QStringLiteral("k/s"), QStringLiteral("M/s"),
+        QStringLiteral("G/s"), QStringLiteral("T/s"), QStringLiteral("P/s"),
+    };
+    const Scaled speed = scaled(bytesPerSecond, 10.0);
+    const QString &unit = letters[speed.unit];
+    return {rate(bytesPerSecond), speed.number + QLatin1Char(' ') + unit, speed.number + unit};
 }
 
 QString percent(double share)

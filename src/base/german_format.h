@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <optional>
 
@@ -17,6 +18,10 @@ QString count(qint64 value);
 QString bytes(qint64 value);
 // A rate in bytes per second: "85,3 MB/s".
 QString rate(qint64 bytesPerSecond);
+// The same rate for a narrow column, from the longest form to the shortest:
+// "85,3 MB/s", "85 M/s", "85M/s"; the short ones with one decimal only
+// below 10 of a unit ("2,0 M/s") and the unit's letter ("512 B/s").
+QStringList rateForms(qint64 bytesPerSecond);
 // A share from 0 to 1 in whole percent, rounded down so that only what is
 // complete shows "100 %": "30 %".
 QString percent(double share);

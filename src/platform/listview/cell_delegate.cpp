@@ -43,6 +43,25 @@ QRect textRect(const QStyleOptionViewItem &option)
     return style->subElementRect(QStyle::SE_ItemViewItemText, &option, option.widget).adjusted(margin, 0, -margin, 0);
 }
 
+// The `CPS` cell's rate in the longest form that fits the cell, the
+// shortest where none does: a narrow column shows "2,0 M/s" where
+// "2,0 MB/s" would be cut, and the tool tip holds the long form.
+void fitRate(QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    const std::optional<qint64> rate = plainDecimal(index.data().toString());
+    if (!rate || !option.rect.isValid())
+        return;
+    const QStringList forms = GermanFormat::rateForms(*rate);
+    const int room = textRect(option).width();
+    option.text = forms.constLast();
+    for (const QString &form : forms) {
+        if (option.fontMetrics.horizontalAdvance(form) <= room) {
+            option.text = form;
+            return;
+        }
+    }
+}
+
 bool holdsLineBreak(const QString &text)
 {
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) || text.contains(QChar::LineSeparator);
@@ -142,6 +161,8 @@ void CellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelInd
         option->palette.setColor(QPalette::Highlight, text.background);
     if (standsOut)
         option->font.setBold(true);
+    if (index.column() == ColCPS)
+        fitRate(*option, index);
 }
 
 QSize CellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -230,11 +251,19 @@ void CellDelegate::paintProgress(QPainter *painter, const QStyleOptionViewItem &
     painter->restore();
 }
 
+QString CellDelegate::shownText(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
+    return cell.text;
+}
+
 bool CellDelegate::textFits(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyleOptionViewItem cell(option);
     initStyleOption(&cell, index);
-    if (holdsLineBreak(cell.text))
+    // A shortened form is not the whole text.
+    if (holdsLineBreak(cell.text) || cell.text != cellInWords(index.column(), index.data().toString()))
         return false;
     return cell.fontMetrics.horizontalAdvance(cell.text) <= textRect(cell).width();
 }

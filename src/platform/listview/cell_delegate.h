@@ -5,12 +5,12 @@
 
 // Draws the cells of the download list: a progress bar behind the number in
 // the `Fortschritt` cell of a row whose size is known, the `CPS` cell as a
-// rate in words, and, for a cell whose text does not fit, the whole text as
-// its tool tip; the `Fortschritt` cell's tool tip tells how far the download
-// is. Colours come from CellColours: dimmed rows stay readable, the running
-// download's Status is bold and undimmed, and a bar keeps its fill in sight
-// on a selected row. Only painting changes: every cell's text stays what
-// the model holds.
+// rate in words (in a shorter form where the long one does not fit), and,
+// for a cell whose text does not fit, the whole text as its tool tip; the
+// `Fortschritt` cell's tool tip tells how far the download is. Colours come
+// from CellColours: dimmed rows stay readable, the running download's Status
+// is bold and undimmed, and a bar keeps its fill in sight on a selected row.
+// Only painting changes: every cell's text stays what the model holds.
 class CellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -31,7 +31,10 @@ public:
     // nothing of a body of unknown size.
     static std::optional<QString> progressToolTip(const QString &size, const QString &progress, const QString &cps,
                                                   bool running);
-    // Whether the cell shows its whole text, without "…" or hidden lines.
+    // The cell's text as it is painted in `option`'s rectangle.
+    QString shownText(const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    // Whether the cell shows its whole text, without "…", hidden lines or a
+    // shortened form.
     bool textFits(const QStyleOptionViewItem &option, const QModelIndex &index) const;
     // The text as a tool tip shows it: as typed (as rich text that shows
     // markup as such), long lines broken and a text of more lines than fit
