@@ -379,6 +379,71 @@ private Q_SLOTS:
         QCOMPARE(readToolTip(shownTip, tip), tip);
     }
 
+    // A tool tip that shows goes on with its cell: it tells what the cell
+    // (for Fortschritt, its row) holds now, not what it held when it opened.
+    void openToolTipGoesOnWithItsCell_data()
+    {
+        QTest::addColumn<int>("column");         // the cell of row 1 whose tool tip shows
+        QTest::addColumn<int>("changedRow");
+        QTest::addColumn<int>("changedColumn");
+        QTest::addColumn<QString>("text");       // written there while the tip shows
+        QTest::addColumn<QString>("tip");        // what the tip then tells; empty: it is gone
+        const QString before = "1,2 GB von 4,0 GB (30 %) · 85,3 MB/s · noch etwa 33 s";
+        const QString longStatus = "Fehler bei Empfang: Datei „a.bin“: Kein Speicherplatz mehr auf dem Datenträger";
+        QTest::newRow("the bytes received") << int(ColProgress) << 1 << int(ColProgress) << "2000000000"
+                                            << "2,0 GB von 4,0 GB (50 %) · 85,3 MB/s · noch etwa 24 s";
+        QTest::newRow("the rate") << int(ColProgress) << 1 << int(ColCPS) << "40000000"
+                                  << "1,2 GB von 4,0 GB (30 %) · 40,0 MB/s · noch etwa 1 min 10 s";
+        QTest::newRow("another row's bytes") << int(ColProgress) << 2 << int(ColProgress) << "2000000000" << before;
+        QTest::newRow("a cut status") << int(ColStatus) << 1 << int(ColStatus) << longStatus + " (2)"
+                                      << longStatus + " (2)";
+        QTest::newRow("a status that fits now") << int(ColStatus) << 1 << int(ColStatus) << "Fertig" << "";
+    }
+    void openToolTipGoesOnWithItsCell()
+    {
+        QFETCH(int, column);
+        QFETCH(int, changedRow);
+        QFETCH(int, changedColumn);
+        QFETCH(QString, text);
+        QFETCH(QString, tip);
+        Shown f;
+        addTwoDownloads(f);
+        for (int number : {1, 2}) {
+            const RowId row = setProgress(f, number, "4000000000", "1200000000", true);
+            f.list->SetSubItem(row, ColCPS, "85300000");
+            f.list->SetSubItem(row, ColStatus,
+                               "Fehler bei Empfang: Datei „a.bin“: Kein Speicherplatz mehr auf dem Datenträger");
+        }
+        QCoreApplication::processEvents();
+        const QString opened = toolTipOver(f.list, 0, column);
+        QVERIFY(!opened.isEmpty());
+
+        f.list->SetSubItem(f.row(changedRow), changedColumn, text);
+        if (tip.isEmpty()) {
+            QTRY_VERIFY(!QToolTip::isVisible());
+            return;
+        }
+        QTRY_COMPARE(readToolTip(QToolTip::text(), tip), tip);
+        QTest::qWait(100);  // and it stays so
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(readToolTip(QToolTip::text(), tip), tip);
+    }
+
+    // Cells that change while no tool tip shows open none.
+    void noToolTipOpensByItself()
+    {
+        Shown f;
+        addTwoDownloads(f);
+        setProgress(f, 1, "4000000000", "1200000000", true);
+        QCoreApplication::processEvents();
+        QVERIFY(!toolTipOver(f.list, 0, ColProgress).isEmpty());
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        f.list->SetSubItem(f.row(1), ColProgress, "2000000000");
+        QTest::qWait(100);
+        QVERIFY(!QToolTip::isVisible());
+    }
+
     void toolTipShowsACutText_data()
     {
         QTest::addColumn<int>("column");

@@ -105,6 +105,7 @@ void appendWrapped(QString &out, QStringView line, const QFontMetrics &metrics, 
 CellDelegate::CellDelegate(QAbstractItemView *view) : QStyledItemDelegate(view), view_(view)
 {
     connect(view->model(), &QAbstractItemModel::dataChanged, this, &CellDelegate::redrawBars);
+    connect(view->model(), &QAbstractItemModel::dataChanged, this, &CellDelegate::renewToolTip);
 }
 
 // The bar also shows the row's size and whether it runs, and the Status of
@@ -294,34 +295,68 @@ QString CellDelegate::toolTipText(const QString &text, const QFontMetrics &metri
     return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(shown.join(QLatin1Char('\n')).toHtmlEscaped());
 }
 
+std::optional<QString> CellDelegate::toolTipFor(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (index.column() == ColProgress) {
+        if (std::optional<QString> tip =
+                progressToolTip(index.siblingAtColumn(ColSize).data().toString(), index.data().toString(),
+                                index.siblingAtColumn(ColCPS).data().toString(), isRunning(index)))
+            return tip;
+    }
+    if (textFits(option, index))
+        return std::nullopt;
+    return cellInWords(index.column(), index.data(Qt::DisplayRole).toString());
+}
+
 bool CellDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                              const QModelIndex &index)
 {
     if (event->type() != QEvent::ToolTip || !index.isValid())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
-    if (index.column() == ColProgress) {
-        const bool running = index.siblingAtColumn(ColURL).data(Qt::CheckStateRole).toInt() == Qt::Checked;
-        if (const std::optional<QString> tip =
-                progressToolTip(index.siblingAtColumn(ColSize).data().toString(), index.data().toString(),
-                                index.siblingAtColumn(ColCPS).data().toString(), running)) {
-            showToolTip(event->globalPos(), *tip, view, option.rect);
-            return true;
-        }
-    }
-    if (textFits(option, index)) {
+    shownTip_.reset();
+    const std::optional<QString> tip = toolTipFor(option, index);
+    if (!tip) {
         QToolTip::hideText();
         return true;
     }
-    showToolTip(event->globalPos(), cellInWords(index.column(), index.data(Qt::DisplayRole).toString()), view,
-                option.rect);
+    shownTip_ = ShownTip{index, option, event->globalPos(), showToolTip(event->globalPos(), *tip, option.rect)};
     return true;
+}
+
+// A tool tip that shows goes on with its cell (the Fortschritt cell's with
+// its row): the figures it tells are the cell's, not those of the moment
+// it opened. Nothing is done while none of ours shows.
+void CellDelegate::renewToolTip(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+{
+    if (!shownTip_)
+        return;
+    if (!QToolTip::isVisible() || QToolTip::text() != shownTip_->text || !shownTip_->index.isValid()) {
+        shownTip_.reset();  // gone, or another one shows
+        return;
+    }
+    const QModelIndex index = shownTip_->index;
+    const bool rowChanged = index.row() >= topLeft.row() && index.row() <= bottomRight.row();
+    const bool cellChanged = index.column() >= topLeft.column() && index.column() <= bottomRight.column();
+    if (!rowChanged || (!cellChanged && index.column() != ColProgress))
+        return;
+    QStyleOptionViewItem option = shownTip_->option;
+    option.rect = view_->visualRect(index);
+    const std::optional<QString> tip = toolTipFor(option, index);
+    if (!tip) {
+        QToolTip::hideText();
+        shownTip_.reset();
+        return;
+    }
+    shownTip_->text = showToolTip(shownTip_->at, *tip, option.rect);
 }
 
 // Lines a quarter narrower than the screen, as the tool tip itself keeps
 // its plain texts, with room for what the per-character sum leaves out.
-void CellDelegate::showToolTip(const QPoint &at, const QString &text, QAbstractItemView *view, const QRect &cell)
+QString CellDelegate::showToolTip(const QPoint &at, const QString &text, const QRect &cell) const
 {
-    const QScreen *screen = view->screen();
+    const QScreen *screen = view_->screen();
     const int widest = screen ? screen->availableGeometry().width() * 3 / 4 * 9 / 10 : 600;
-    QToolTip::showText(at, toolTipText(text, QFontMetrics(QToolTip::font()), widest), view->viewport(), cell);
+    const QString shown = toolTipText(text, QFontMetrics(QToolTip::font()), widest);
+    QToolTip::showText(at, shown, view_->viewport(), cell);
+    return shown;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 #include <optional>
 
@@ -51,11 +52,23 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
-    static void showToolTip(const QPoint &at, const QString &text, QAbstractItemView *view, const QRect &cell);
+    // The cell's tool tip; nullopt when its text shows whole.
+    std::optional<QString> toolTipFor(const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    // Shows it for the cell at `at` and returns the text the tip shows.
+    QString showToolTip(const QPoint &at, const QString &text, const QRect &cell) const;
+    void renewToolTip(const QModelIndex &topLeft, const QModelIndex &bottomRight);
     void redrawBars(const QModelIndex &topLeft, const QModelIndex &bottomRight);
     void paintCheckBoxFrame(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     void paintProgress(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
                        double share) const;
 
     QAbstractItemView *view_;
+    // The tool tip this delegate shows, for the cell it tells of.
+    struct ShownTip {
+        QPersistentModelIndex index;
+        QStyleOptionViewItem option;
+        QPoint at;
+        QString text;  // as the tip shows it
+    };
+    std::optional<ShownTip> shownTip_;
 };
