@@ -1,5 +1,6 @@
 // The libcurl transfer component on its own, against the scripted server.
 #include "platform/curl/body_buffer.h"
+#include "platform/curl/curl_response_head.h"
 #include "platform/curl/curl_transfer.h"
 #include "base/failure.h"
 #include "base/foreign_text.h"
@@ -406,6 +407,33 @@ private Q_SLOTS:
         const Run run = runToEnd(inet, url);
         QCOMPARE(run.chunkFailure.value_or(run.report), report);
         QCOMPARE(run.endReports(), 1);
+    }
+
+    // A status line is taken only with the code that libcurl acts on. This
+    // libcurl reads every line that passes the version check with the line's
+    // own code; those it reads otherwise ("http/1.1 404" as a 200) fail the
+    // version check too, so no server's answer is refused by this check
+    // alone. It is tried here with libcurl's code given, for a libcurl that
+    // reads a line otherwise.
+    void statusLineMustHoldTheCodeLibcurlRead_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("libcurlCode");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("the same code") << QByteArray("HTTP/1.1 404 Not Found\r\n") << 404 << true;
+        QTest::newRow("HTTP/2, the same code") << QByteArray("HTTP/2 200 \r\n") << 200 << true;
+        QTest::newRow("another code") << QByteArray("HTTP/1.1 404 Not Found\r\n") << 200 << false;
+        QTest::newRow("HTTP/2, another code") << QByteArray("HTTP/2 200 \r\n") << 404 << false;
+        QTest::newRow("no code read") << QByteArray("HTTP/1.0 200 OK\r\n") << 0 << false;
+    }
+
+    void statusLineMustHoldTheCodeLibcurlRead()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, libcurlCode);
+        QFETCH(bool, taken);
+        ResponseHead head;
+        QCOMPARE(head.begin(line, libcurlCode) == ResponseHead::Fault::None, taken);
     }
 
     // Each fault of a server's certificate is named.

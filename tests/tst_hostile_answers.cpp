@@ -242,6 +242,9 @@ private Q_SLOTS:
         notHttp("mixed-case version", "Http/1.1 500 Internal Server Error",
                 quotedStatusLine("Http/1.1 500 Internal Server Error"));
         notHttp("unknown version", "HTTP/X 404 Not Found", quotedStatusLine("HTTP/X 404 Not Found"));
+        // Read with the code the line holds: the version alone tells them.
+        notHttp("lower-case version of a 200", "http/1.1 200 OK", quotedStatusLine("http/1.1 200 OK"));
+        notHttp("unknown version of a 200", "HTTP/X 200 OK", quotedStatusLine("HTTP/X 200 OK"));
         notHttp("version 1.2", "HTTP/1.2 200 OK", statusLine);
         notHttp("version 3", "HTTP/3 200", statusLine);
         notHttp("version without a minor number", "HTTP/1 200 OK", statusLine);
