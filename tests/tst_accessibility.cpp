@@ -62,6 +62,19 @@ QAccessibleInterface *cellOf(ListView *list, int position, int column)
     return table && table->tableInterface() ? table->tableInterface()->cellAt(position - 1, column) : nullptr;
 }
 
+// The objects below `object` that say they have the focus, by name.
+QStringList focusedBelow(QAccessibleInterface *object, int depth = 0)
+{
+    QStringList found;
+    if (!object || depth > 8)
+        return found;
+    if (object->state().focused)
+        found << object->text(QAccessible::Name);
+    for (int i = 0; i < object->childCount(); ++i)
+        found << focusedBelow(object->child(i), depth + 1);
+    return found;
+}
+
 // Answers a started transfer with a body of `size` bytes, its length announced.
 void answer(WindowFixture &f, qsizetype size, bool announced = true)
 {
@@ -238,6 +251,80 @@ private Q_SLOTS:
         QCOMPARE(table->parent(), window);
         editor->setFocus();
         QTRY_COMPARE(table->focusChild(), text);
+    }
+
+    // Exactly one object says it has the focus, the one with the keyboard
+    // focus: the empty list itself, then its current cell, then the button
+    // or the editor, and the list's cell no more.
+    void oneObjectHasTheFocus()
+    {
+        WindowFixture f;
+        f.window->show();
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QAccessibleInterface *window = QAccessible::queryAccessibleInterface(f.window.get());
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(f.list);
+        f.list->setFocus();
+        QTRY_VERIFY(f.list->hasFocus());
+        QVERIFY(table->state().focusable);
+        QCOMPARE(focusedBelow(window), QStringList{table->text(QAccessible::Name)});
+
+        f.handlers().AddDownload("http://host/eins.bin");
+        f.list->SetSelectedItem(f.row(1));
+        QTRY_VERIFY(f.list->currentIndex().isValid());
+        QVERIFY(table->state().focusable);
+        QCOMPARE(focusedBelow(window), QStringList{"http://host/eins.bin"});
+
+        f.window->Add()->setFocus();
+        QTRY_VERIFY(f.window->Add()->hasFocus());
+        QCOMPARE(focusedBelow(window), QStringList{f.window->Add()->text()});
+
+        f.handlers().addClicked();
+        auto *editor = f.list->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->hasFocus());
+        QCOMPARE(focusedBelow(window), QStringList{"URL"});
+    }
+
+    // The editor is first told as the focus: a screen reader that heard of
+    // its text and caret before would move onto it silently and then
+    // ignore the focus. It holds what the row holds.
+    void theEditorIsFirstToldAsTheFocus_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("Neu") << false;
+        QTest::newRow("Enter on a row") << true;
+    }
+    void theEditorIsFirstToldAsTheFocus()
+    {
+        QFETCH(bool, existing);
+        WindowFixture f;
+        f.window->show();
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QString url;
+        if (existing) {
+            url = "http://host/eins.bin";
+            f.handlers().AddDownload(url);
+            f.list->SetSelectedItem(f.row(1));
+            f.list->setFocus();
+            QTRY_VERIFY(f.list->hasFocus());
+            told().clear();
+            QTest::keyClick(f.list, Qt::Key_Return);
+        } else {
+            told().clear();
+            f.handlers().addClicked();
+        }
+        auto *editor = f.list->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->hasFocus());
+        QCOMPARE(editor->text(), url);
+        QAccessibleInterface *text = QAccessible::queryAccessibleInterface(editor);
+        QVERIFY(!toldAbout(text, QAccessible::Focus).empty());
+        const QAccessible::Id id = QAccessible::uniqueId(text);
+        const auto first = std::find_if(told().begin(), told().end(), [id](const Told &t) { return t.object == id; });
+        QCOMPARE(first->type, QAccessible::Focus);
+        QCOMPARE(first->name, QString("URL"));
     }
 
     // Changes that follow each other within the spacing are told together

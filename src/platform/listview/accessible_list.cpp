@@ -144,7 +144,9 @@ public:
         state.focusable = true;
         state.extSelectable = view_->selectionMode() == QAbstractItemView::ExtendedSelection;
         state.selected = view_->selectionModel()->isSelected(index);
-        state.focused = view_->selectionModel()->currentIndex() == index;
+        // The current cell stands for the list while the list has the
+        // keyboard focus, and only then: not while the editor or a button has it.
+        state.focused = view_->hasFocus() && view_->selectionModel()->currentIndex() == index;
         if (column_ == ColURL) {
             state.checkable = true;
             state.checked = view_->rows().checked(row);
@@ -351,6 +353,12 @@ public:
     {
         QAccessible::State state;
         state.invisible = !isValid() || !view_->isVisible();
+        if (!isValid())
+            return state;
+        // Focused itself only while it has no current cell to stand for it
+        // (the empty list): one object at a time has the focus.
+        state.focusable = view_->focusPolicy() != Qt::NoFocus;
+        state.focused = view_->hasFocus() && !view_->currentIndex().isValid();
         return state;
     }
     QString text(QAccessible::Text t) const override

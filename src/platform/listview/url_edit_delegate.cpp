@@ -2,12 +2,15 @@
 
 #include "platform/listview/list_view.h"
 
+#include <QAccessible>
+#include <QEvent>
 #include <QLineEdit>
 #include <algorithm>
 #include <limits>
 
 namespace {
 constexpr const char *kFilled = "tobrinEditorFilled";
+constexpr const char *kFocused = "tobrinEditorFocused";
 }
 
 UrlEditDelegate::UrlEditDelegate(ListView *view) : CellDelegate(view), list_(view) {}
@@ -50,4 +53,21 @@ void UrlEditDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const 
 {
     if (auto *line = qobject_cast<QLineEdit *>(editor))
         list_->commitLabelEdit(index, line->text());
+}
+
+// Making and filling the editor tells assistive technology of its text and
+// caret before the editor has the focus. A screen reader takes those in
+// late, when the editor is focused already, moves onto it without a word
+// and then ignores its focus. So the editor that takes the focus is a new
+// object to assistive technology: what was told before is of one that is
+// gone by the time it is read.
+bool UrlEditDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && !object->property(kFocused).toBool()) {
+        object->setProperty(kFocused, true);
+        if (QAccessible::isActive())
+            if (QAccessibleInterface *told = QAccessible::queryAccessibleInterface(object))
+                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(told));
+    }
+    return CellDelegate::eventFilter(object, event);
 }

@@ -5,9 +5,9 @@
 class ListView;
 
 // The list's cells, and the in-place editor of the URL cell: a framed line
-// edit that keeps whatever is typed or pasted, however long. The edited URL
-// goes to the list view, which reports the end of the edit before it stores
-// the text.
+// edit that keeps whatever is typed or pasted, however long, and that a
+// screen reader names as it takes the focus. The edited URL goes to the
+// list view, which reports the end of the edit before it stores the text.
 class UrlEditDelegate : public CellDelegate {
     Q_OBJECT
 public:
@@ -19,6 +19,9 @@ public:
                               const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
     ListView *list_;
