@@ -163,6 +163,8 @@ private Q_SLOTS:
         QMenu *menu = openMenu();
         QCOMPARE(actionTexts(*menu),
                  (QStringList{"Datei öffnen", "Ordner öffnen", "Adresse kopieren", "Einfügen (aus)"}));
+        // Its first item is active from the start, however it was opened.
+        QCOMPARE(menu->activeAction(), menu->actions().first());
         if (how != "mouse") {
             // Below the current row, where the keyboard user looks.
             const QRect row = m.f.list->visualRect(m.f.list->model()->index(1, 0));

@@ -11,6 +11,20 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QStyle>
+
+namespace {
+// The item that Down would reach first: the first that is shown, and
+// enabled unless the style lets disabled items be active.
+QAction *firstItem(const QMenu &menu)
+{
+    const bool disabledToo = menu.style()->styleHint(QStyle::SH_Menu_AllowActiveAndDisabled, nullptr, &menu);
+    for (QAction *action : menu.actions())
+        if (!action->isSeparator() && action->isVisible() && (action->isEnabled() || disabledToo))
+            return action;
+    return nullptr;
+}
+}
 
 RowMenu::RowMenu(ListView &list, MessageSink &messages, QObject *parent)
     : QObject(parent), list_(list), messages_(messages), opener_(&QDesktopServices::openUrl)
@@ -75,6 +89,9 @@ void RowMenu::show(std::unique_ptr<QMenu> menu, const QPoint &globalPos)
     QMenu *shown = menu.release();
     shown->setAttribute(Qt::WA_DeleteOnClose);
     shown->popup(globalPos);
+    // Opened with its first item active, so that a screen reader says that
+    // item as the menu opens, not only after a key press.
+    shown->setActiveAction(firstItem(*shown));
 }
 
 void RowMenu::open(const QUrl &url, const QString &what)
