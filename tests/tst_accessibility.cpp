@@ -13,6 +13,7 @@
 
 // Qt switches accessibility on only when a desktop bridge connects, which
 // does not happen offscreen; its own accessibility tests switch it on so.
+#include <private/qaccessiblebridgeutils_p.h>
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
@@ -102,23 +103,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("size");
-        QTest::addColumn<bool>("value");
-        QTest::addColumn<qint64>("maximum");
-        QTest::newRow("URL: the check box") << int(ColURL) << "5000" << false << qint64(0);
-        QTest::newRow("Name") << int(ColName) << "5000" << false << qint64(0);
-        QTest::newRow("Größe") << int(ColSize) << "5000" << false << qint64(0);
-        QTest::newRow("Status") << int(ColStatus) << "5000" << false << qint64(0);
-        QTest::newRow("Fortschritt, size known: a value") << int(ColProgress) << "5000" << true << qint64(5000);
-        QTest::newRow("Fortschritt, size unknown: an empty range")
-            << int(ColProgress) << "<unbekannt>" << true << qint64(0);
-        QTest::newRow("rate") << int(ColCPS) << "5000" << false << qint64(0);
+        QTest::newRow("URL: the check box") << int(ColURL) << "5000";
+        QTest::newRow("Name") << int(ColName) << "5000";
+        QTest::newRow("Größe") << int(ColSize) << "5000";
+        QTest::newRow("Status") << int(ColStatus) << "5000";
+        QTest::newRow("Fortschritt, size known") << int(ColProgress) << "5000";
+        QTest::newRow("Fortschritt, size unknown") << int(ColProgress) << "<unbekannt>";
+        QTest::newRow("rate") << int(ColCPS) << "5000";
     }
     void cellsAnswerAsTheirColumn()
     {
         QFETCH(int, column);
         QFETCH(QString, size);
-        QFETCH(bool, value);
-        QFETCH(qint64, maximum);
         WindowFixture f;
         f.handlers().AddDownload("http://host/eins.bin");
         f.list->SetSubItem(f.row(1), ColSize, size);
@@ -137,21 +133,14 @@ private Q_SLOTS:
         QCOMPARE(headers[0]->text(QAccessible::Name), f.list->model()->headerData(column, Qt::Horizontal).toString());
 
         // Only the check box cell is checkable, and its one action is the
-        // toggle that screen readers look for.
+        // toggle that screen readers look for. The desktop bridge offers
+        // "Increase" and "Decrease" for any value, which no cell can do.
         const bool box = column == ColURL;
         QCOMPARE(bool(cell->state().checkable), box);
         QCOMPARE(bool(cell->state().checked), box);
         QCOMPARE(cell->actionInterface() != nullptr, box);
-        if (box)
-            QCOMPARE(cell->actionInterface()->actionNames(), QStringList{"toggle"});
-
-        QCOMPARE(cell->valueInterface() != nullptr, value);
-        if (value) {
-            QCOMPARE(cell->valueInterface()->minimumValue().toLongLong(), 0);
-            QCOMPARE(cell->valueInterface()->maximumValue().toLongLong(), maximum);
-            QCOMPARE(cell->valueInterface()->currentValue().toLongLong(), maximum ? 1250 : 0);
-            QCOMPARE(cell->text(QAccessible::Name), QString("1250"));  // the text stays beside it
-        }
+        QCOMPARE(QAccessibleBridgeUtils::effectiveActionNames(cell), box ? QStringList{"toggle"} : QStringList{});
+        QVERIFY(!cell->valueInterface());
     }
 
     // The toggle goes the way of a click on the box: it starts the row's
@@ -377,14 +366,12 @@ private Q_SLOTS:
         answer(f, chunks * 1024);
         const double seconds = took.elapsed() / 1000.0;
         QCOMPARE(f.cell(1, ColStatus), QString("Fertig"));
-        QTRY_COMPARE(toldAbout(progress, QAccessible::ValueChanged).back().value.toLongLong(), chunks * 1024);
-        const auto values = toldAbout(progress, QAccessible::ValueChanged);
+        QTRY_COMPARE(toldAbout(progress, QAccessible::NameChanged).back().name, QString::number(chunks * 1024));
         const auto names = toldAbout(progress, QAccessible::NameChanged);
         const qsizetype most = qsizetype(seconds / 0.25) + 2;
-        QVERIFY2(qsizetype(values.size()) <= most && qsizetype(names.size()) <= most,
-                 qPrintable(QString("%1 values, %2 names in %3 s").arg(values.size()).arg(names.size()).arg(seconds)));
-        QVERIFY(values.size() >= 2);  // also while it ran
-        QCOMPARE(names.back().name, QString::number(chunks * 1024));
+        QVERIFY2(qsizetype(names.size()) <= most,
+                 qPrintable(QString("%1 names in %2 s").arg(names.size()).arg(seconds)));
+        QVERIFY(names.size() >= 2);  // also while it ran
         QTRY_VERIFY(!toldAbout(box, QAccessible::StateChanged).empty()
                     && !toldAbout(status, QAccessible::NameChanged).empty()
                     && toldAbout(status, QAccessible::NameChanged).back().name == "Fertig");

@@ -1,6 +1,5 @@
 #include "platform/listview/accessible_list.h"
 
-#include "base/cell_numbers.h"
 #include "base/columns.h"
 #include "platform/listview/list_view.h"
 
@@ -56,10 +55,7 @@ protected:
     QPointer<ListView> view_;
 };
 
-class ListCell : public ListPart,
-                 public QAccessibleTableCellInterface,
-                 public QAccessibleActionInterface,
-                 public QAccessibleValueInterface {
+class ListCell : public ListPart, public QAccessibleTableCellInterface, public QAccessibleActionInterface {
 public:
     ListCell(ListView *view, RowId row, int column) : ListPart(view), row_(row), column_(column)
     {
@@ -93,14 +89,6 @@ public:
                 QAccessible::State changed;
                 changed.checked = true;
                 QAccessibleStateChangeEvent event(this, changed);
-                QAccessible::updateAccessibility(&event);
-            }
-        }
-        if (column_ == ColProgress) {
-            const QVariant value = currentValue();
-            if (value != toldValue_) {
-                toldValue_ = value;
-                QAccessibleValueChangeEvent event(this, value);
                 QAccessible::updateAccessibility(&event);
             }
         }
@@ -161,10 +149,6 @@ public:
             return static_cast<QAccessibleTableCellInterface *>(this);
         case QAccessible::ActionInterface:
             return column_ == ColURL ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
-        case QAccessible::ValueInterface:
-            // Assistive technology asks once which interfaces a cell has,
-            // so the value is there also while the size is unknown.
-            return column_ == ColProgress ? static_cast<QAccessibleValueInterface *>(this) : nullptr;
         default:
             return nullptr;
         }
@@ -214,36 +198,12 @@ public:
                               Qt::CheckStateRole);
     }
 
-    // QAccessibleValueInterface: the bytes received of the announced size;
-    // an empty range while the size is unknown.
-    QVariant currentValue() const override
-    {
-        if (size() == 0)
-            return qint64(0);
-        return plainDecimal(view_->rows().cell(position(), ColProgress)).value_or(0);
-    }
-    void setCurrentValue(const QVariant &) override {}  // read only
-    QVariant maximumValue() const override { return size(); }
-    QVariant minimumValue() const override { return QVariant(qint64(0)); }
-    QVariant minimumStepSize() const override { return QVariant(qint64(0)); }
-
 private:
-    // The row's size where it is a positive number, otherwise 0.
-    qint64 size() const
-    {
-        const int row = position();
-        if (row < 0 || column_ != ColProgress)
-            return 0;
-        return std::max<qint64>(0, plainDecimal(view_->rows().cell(row, ColSize)).value_or(0));
-    }
-
     void remember()
     {
         toldName_ = text(QAccessible::Name);
         const int row = position();
         toldChecked_ = row >= 0 && view_->rows().checked(row);
-        if (column_ == ColProgress)
-            toldValue_ = currentValue();
     }
 
     RowId row_;
@@ -251,7 +211,6 @@ private:
     // What was last told of the cell.
     QString toldName_;
     bool toldChecked_ = false;
-    QVariant toldValue_;
 };
 
 class ListHeaderCell : public ListPart {

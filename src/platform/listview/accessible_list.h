@@ -11,8 +11,10 @@
 // nothing when a cell changes. Here each cell of a row is one object for as
 // long as the row lives (wherever it moves), only the check box cell is
 // checkable and toggles (the row's download, as a click on the box does),
-// `Fortschritt` offers its bytes as a value of `Größe` where that is known,
-// the open URL editor sits inside the list, and changed cells are told:
+// no cell offers a value (the desktop bridge gives every value "Increase"
+// and "Decrease" actions, which a cell the user cannot set would offer for
+// nothing; its text says the bytes), the open URL editor sits inside the
+// list, and changed cells are told:
 // `Fortschritt` and the rate at most every kValueInterval, since the receive
 // loop rewrites them all the time; the others (`Status`, the check box) at
 // once, or, when others were told less than kSpacing before, together at
