@@ -461,20 +461,19 @@ private Q_SLOTS:
         };
         const auto done = [&](int row) { return f.cell(row, ColName) + ": Fertig"; };
 
-        QElapsedTimer took;
+        // The three end within one spacing, however slow the machine: it
+        // is stretched for them, then ends as long after as the program's.
+        DownloadAnnouncer &announcer = f.window->announcer();
+        announcer.setNoticeSpacing(std::chrono::hours(1));
         for (int row = 1; row <= 3; ++row) {
             f.click(row, true);
             answer(f, 1024, false);
-            if (row == 1) {
-                QCOMPARE(shown(), QStringList{done(1)});  // at once
-                took.start();
-            }
+            QCOMPARE(shown(), QStringList{done(1)});  // the first at once, the others held
         }
-        const bool quick = took.elapsed() < DownloadAnnouncer::kNoticeSpacing.count();
-        QTRY_COMPARE(shown().back(), done(3));
+        QCOMPARE(f.cell(3, ColStatus), QString("Fertig"));
+        announcer.setNoticeSpacing(DownloadAnnouncer::kNoticeSpacing);
+        QTRY_COMPARE(shown(), (QStringList{done(1), done(3)}));
         QCOMPARE(notice->text(QAccessible::Name), done(3));
-        if (quick)
-            QCOMPARE(shown(), (QStringList{done(1), done(3)}));
 
         // A failure right after done downloads: the one waiting is told
         // first, then the failure at once.

@@ -42,6 +42,11 @@ public:
     DownloadAnnouncer(const DownloadList &list, QWidget *window);
     ~DownloadAnnouncer() override;
 
+    // The spacing after a notice, kNoticeSpacing unless a test holds a run
+    // of ends inside a longer one. A spacing that runs starts anew with the
+    // new length.
+    void setNoticeSpacing(std::chrono::milliseconds spacing) { noticeSpacing_.setInterval(spacing); }
+
     // The objects, for the window's accessible interface.
     QAccessibleInterface *progressBar() const;
     QAccessibleInterface *notification() const;
