@@ -363,6 +363,7 @@ private Q_SLOTS:
         std::signal(SIGXFSZ, previous);
         QCOMPARE(failure, QString("Datei „small.bin“: Die Datei ist zu groß"));
         QVERIFY(!file.isOpen());
+        file.closeQuietly();  // as the end of the transfer does
         QCOMPARE(dir.files(), existing ? QStringList{"small.bin"} : QStringList());
         if (existing)
             QCOMPARE(dir.read("small.bin"), QByteArray("the old file"));

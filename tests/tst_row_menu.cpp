@@ -74,8 +74,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         QTest::addColumn<bool>("withFile");
         QTest::addColumn<QStringList>("actions");
-        const QStringList finished{"Datei öffnen", "Ordner öffnen", "Adresse kopieren", "Einfügen (aus)"};
-        const QStringList notFinished{"Datei öffnen (aus)", "Ordner öffnen (aus)", "Adresse kopieren",
+        const QStringList finished{"Fortsetzen (aus)", "Datei öffnen", "Ordner öffnen", "Adresse kopieren",
+                                   "Einfügen (aus)"};
+        const QStringList notFinished{"Fortsetzen (aus)", "Datei öffnen (aus)", "Ordner öffnen (aus)", "Adresse kopieren",
                                       "Einfügen (aus)"};
         QTest::newRow("finished") << "Fertig" << true << finished;
         QTest::newRow("waiting") << "Wartet" << false << notFinished;
@@ -162,9 +163,12 @@ private Q_SLOTS:
         QTRY_VERIFY(openMenu());
         QMenu *menu = openMenu();
         QCOMPARE(actionTexts(*menu),
-                 (QStringList{"Datei öffnen", "Ordner öffnen", "Adresse kopieren", "Einfügen (aus)"}));
-        // Its first item is active from the start, however it was opened.
-        QCOMPARE(menu->activeAction(), menu->actions().first());
+                 (QStringList{"Fortsetzen (aus)", "Datei öffnen", "Ordner öffnen", "Adresse kopieren",
+                              "Einfügen (aus)"}));
+        // Its first item that can be chosen is active from the start (the
+        // disabled "Fortsetzen" is passed over), however it was opened.
+        QVERIFY(menu->activeAction());
+        QCOMPARE(menu->activeAction()->text(), QString("Datei öffnen"));
         if (how != "mouse") {
             // Below the current row, where the keyboard user looks.
             const QRect row = m.f.list->visualRect(m.f.list->model()->index(1, 0));

@@ -26,10 +26,11 @@ TOBRIN_RUN_PACKAGES=(
 )
 
 # What the test suite needs beyond the build: the validators of the desktop
-# entry and of the AppStream metainfo, Qt's German texts, and dbus-daemon
-# for a session bus of the tests' own.
+# entry and of the AppStream metainfo, Qt's German texts, dbus-daemon for a
+# session bus of the tests' own, and nginx, which the tests start on
+# 127.0.0.1 with a configuration of their own to continue downloads from.
 TOBRIN_TEST_PACKAGES=(
-  desktop-file-utils appstream qt6-translations-l10n dbus-daemon
+  desktop-file-utils appstream qt6-translations-l10n dbus-daemon nginx
 )
 
 # The CMake options every build in build/ is configured with. scripts/run and
@@ -81,8 +82,23 @@ tobrin_install_packages() {
   tobrin_say "installing ${missing[*]}"
   local apt=(apt-get -q -y -o DPkg::Lock::Timeout=600
              -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold)
-  DEBIAN_FRONTEND=noninteractive "${apt[@]}" update </dev/null
-  DEBIAN_FRONTEND=noninteractive "${apt[@]}" install --no-install-recommends "${missing[@]}" </dev/null
+  # A package's service (nginx's, on every address) is not started while
+  # the scripts install it: the programs are started by what uses them.
+  local refuse_services=""
+  if [[ ! -e /usr/sbin/policy-rc.d ]]; then
+    printf '#!/bin/sh\nexit 101\n' >/usr/sbin/policy-rc.d
+    chmod 755 /usr/sbin/policy-rc.d
+    refuse_services=1
+  fi
+  local status=0
+  DEBIAN_FRONTEND=noninteractive "${apt[@]}" update </dev/null || status=$?
+  if ((status == 0)); then
+    DEBIAN_FRONTEND=noninteractive "${apt[@]}" install --no-install-recommends "${missing[@]}" </dev/null || status=$?
+  fi
+  if [[ -n "$refuse_services" ]]; then
+    rm -f /usr/sbin/policy-rc.d
+  fi
+  return "$status"
 }
 
 # Configures (when needed) and builds into the given folder, with the common

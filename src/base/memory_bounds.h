@@ -48,6 +48,16 @@ inline constexpr int kFileBlocksQueued = 2;
 // count that the row shows.
 inline constexpr std::chrono::milliseconds kFileHandOverInterval{1000};
 
+// A download continued asks for this much of what the file has again and
+// compares it, held in memory for the request.
+inline constexpr qsizetype kContinuationOverlapBytes = 64 * kKiB;
+
+// Bodies of downloads that broke off, kept to be continued (see
+// transfer/kept_bodies.h). Not memory: each holds its file without a name
+// open (two descriptors) and its blocks on the disk; beyond this many the
+// oldest goes.
+inline constexpr int kKeptBodies = 16;
+
 // The most body storage alive during a download, whatever its length and
 // however the server cuts the body up:
 //  - the buffer's blocks and the one GetChunk hands out: 2 MiB;

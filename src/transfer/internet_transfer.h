@@ -23,6 +23,18 @@ enum TransferState : int {
     icResponseCompleted = 12,
 };
 
+// A request for the rest of a body that an earlier answer began, with what
+// that answer said of its file, so that only a rest of the same file is
+// taken (see InternetTransfer::ExecuteRange).
+struct RangeRequest {
+    qint64 from = 0;           // what the file has: the rest is from here on
+    QByteArray overlap;        // its last bytes before `from`, asked for again and compared
+    QByteArray etag;           // the earlier answer's strong ETag; empty when it had none
+    QByteArray lastModified;   // its Last-Modified, asked with where there is no ETag
+    qint64 total = 0;          // its length: the whole file's
+    QString scheme;            // what it came over, in lower case ("http", "https")
+};
+
 // The Internet transfer component `Inet1`: one HTTP request at a time, run in
 // the background, its progress reported through StateChanged on the thread
 // that owns the component.
@@ -45,6 +57,12 @@ enum TransferState : int {
 //  - After icResponseCompleted, GetChunk hands out the body in order and then
 //    an empty view, only once the body is known to be whole. It throws
 //    Failure when the body broke off, stalled or was cancelled.
+//  - ExecuteRange is a request like Execute's. Its icResponseCompleted comes
+//    for an answer that provably continues the file at `from` (GetChunk then
+//    hands out the bytes from `from` on, the overlap checked and left out),
+//    or for one that is the whole file: the server's own, or the file asked
+//    for whole again where the server's answer did not continue it. Which it
+//    is, RangeRefused() says.
 class InternetTransfer : public QObject {
     Q_OBJECT
 public:
@@ -55,6 +73,18 @@ public:
     void setTag(const QString &tag) { tag_ = tag; }
 
     virtual void Execute(const QString &url, const QString &operation) = 0;
+    // A GET for the rest of a body (see above). A component that cannot ask
+    // for parts asks for the whole file.
+    virtual void ExecuteRange(const QString &url, const RangeRequest &) { Execute(url, QStringLiteral("GET")); }
+    // After icResponseCompleted of ExecuteRange: nullopt when the body is the
+    // rest from `from` on; otherwise why it is the whole file instead.
+    virtual std::optional<QString> RangeRefused() const
+    {
+        return QStringLiteral("Diese Übertragungskomponente kann nicht fortsetzen");
+    }
+    // After icResponseCompleted: the scheme of the address that answered
+    // (redirects followed), in lower case; empty when not known.
+    virtual QString ResponseScheme() const { return QString(); }
     virtual void Cancel() = 0;
     // A header of the final response; nullopt when the response has none.
     virtual std::optional<QString> GetHeader(const QString &name) = 0;

@@ -181,7 +181,7 @@ OutputFile::~OutputFile()
 
 void OutputFile::open(const QString &name)
 {
-    closeQuietly();
+    closeQuietly();  // a body that close() could not finish goes
     target_ = std::make_unique<OutputTarget>(name, ways_);
     begin();
 }
@@ -235,12 +235,12 @@ void OutputFile::close()
 {
     if (!open_)
         return;
-    const int error = finishWriting();
-    // Whatever happens, the slot is empty afterwards; a replacement that was
-    // not put in place goes with its target.
-    const auto empty = qScopeGuard([this] { target_.reset(); });
-    if (error)
+    // A write that failed leaves the body as far as it was written, which
+    // closeKeeping() can still hand back; otherwise the slot is empty
+    // afterwards, and a body that was not put in place goes with its target.
+    if (const int error = finishWriting())
         throw fileFailure(name_, error);
+    const auto empty = qScopeGuard([this] { target_.reset(); });
     target_->putInPlace();
 }
 
@@ -251,9 +251,8 @@ void OutputFile::closeQuietly() noexcept
 
 std::unique_ptr<OutputTarget> OutputFile::closeKeeping() noexcept
 {
-    if (!open_)
-        return nullptr;
-    finishWriting();
+    if (open_)
+        finishWriting();
     return std::move(target_);
 }
 

@@ -50,7 +50,9 @@ public:
     void open(std::unique_ptr<OutputTarget> kept);  // throws Failure
     void write(const BodyBytes &bytes);      // throws Failure, also when closed
     void write(QByteArrayView bytes) { write(BodyBytes::copyOf(bytes)); }
-    void close();                            // throws Failure; nothing when closed
+    // The verified end; throws Failure, nothing when closed. After a failed
+    // write the body stays as far as it was written, for closeKeeping().
+    void close();
     void closeQuietly() noexcept;            // for the other ends, which report elsewhere
     // Ends like closeQuietly(), but hands back the body written so far;
     // none when the slot was closed.

@@ -73,10 +73,28 @@ void Transfers::endOfTransfer(RowId row, const QString &status)
         ? StatusText::ReceiveError + QStringLiteral(": ") + *active_->localFailure
         : status;
     list_.SetSubItem(row, ColStatus, text);
-    file_.closeQuietly();
+    keepBody(row);
     end();
     list_.SetChecked(row, false);
     Q_EMIT transferEnded(row, false, text);
+}
+
+// A body that broke off is kept for its row, to be continued; a kept one
+// that a continuation did not reach goes back as it was. Where the answer
+// does not allow continuing, only why is kept.
+void Transfers::keepBody(RowId row)
+{
+    std::unique_ptr<OutputTarget> file = file_.closeKeeping();
+    if (active_->resuming) {
+        kept_.keep(std::move(*active_->resuming));
+        return;
+    }
+    const qint64 bytes = file ? file->size() : 0;
+    if (bytes <= 0 || !active_->continuation || closing_)
+        return;
+    if (active_->continuation->refusal)
+        file.reset();
+    kept_.keep({row, std::move(file), bytes, active_->url, *active_->continuation});
 }
 
 bool Transfers::mayGoOn(Ticket ticket) const
@@ -97,7 +115,13 @@ void Transfers::checkStanding(Ticket ticket) const
 
 void Transfers::receive(RowId row, Ticket ticket)
 {
-    list_.SetSubItem(row, ColStatus, StatusText::Receiving);
+    // A continued download goes on with what it kept where the answer is the
+    // rest; where it is the whole file instead, it starts anew and says why.
+    std::optional<KeptBodies::Body> kept = std::exchange(active_->resuming, std::nullopt);
+    const std::optional<QString> anew = kept ? inet_.RangeRefused() : std::nullopt;
+    if (anew)
+        kept.reset();
+    list_.SetSubItem(row, ColStatus, anew ? StatusText::startedAnew(*anew) : StatusText::Receiving);
     list_.SetGhosted(row, true);
 
     // A response without a length (chunked, or ended by closing) is fine;
@@ -105,13 +129,24 @@ void Transfers::receive(RowId row, Ticket ticket)
     qint64 size = 0;
     if (const std::optional<QString> length = inet_.GetHeader(QStringLiteral("Content-length")))
         size = parseContentLength(*length);
+    const qint64 from = kept ? kept->bytes : 0;
+    if (kept)
+        size = kept->continuation.request.total;
     list_.SetSubItem(row, ColSize, size == 0 ? CellText::UnknownSize : QString::number(size));
-    // Counted from nothing, as the size is new: a row ticked again after a
-    // cancel would otherwise count on from what the earlier body left.
-    list_.SetSubItem(row, ColProgress, QStringLiteral("0"));
+    // Counted from what the file has: nothing, as the size is new (a row
+    // ticked again after a cancel would otherwise count on from what the
+    // earlier body left), or what a continued download kept.
+    list_.SetSubItem(row, ColProgress, QString::number(from));
 
-    file_.open(list_.SubItem(row, ColName));
-    active_->received = 0;
+    if (kept) {
+        active_->continuation = kept->continuation;
+        file_.open(std::move(kept->file));
+    } else {
+        active_->continuation = Continuation::of(inet_, size);
+        file_.open(list_.SubItem(row, ColName));
+    }
+    active_->from = from;
+    active_->received = from;
     active_->size = size;
     Q_EMIT bodyStarted(row, size);
     progressTimer_.start();

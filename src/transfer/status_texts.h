@@ -12,4 +12,9 @@ inline const QString Receiving = QStringLiteral("Empfangen");
 inline const QString Done = QStringLiteral("Fertig");
 inline const QString Disconnected = QStringLiteral("Abgebrochen");
 inline const QString ReceiveError = QStringLiteral("Fehler bei Empfang");
+// A continued download that receives the whole file again, and why.
+inline QString startedAnew(const QString &why)
+{
+    return Receiving + QStringLiteral(", von vorn: ") + why;
+}
 }

@@ -3,6 +3,7 @@
 #include "base/memory_bounds.h"
 #include "list/download_list.h"
 #include "transfer/event_yield.h"
+#include "transfer/kept_bodies.h"
 #include "transfer/numbers.h"
 #include "transfer/output_file.h"
 #include "transfer/rate_cell.h"
@@ -35,6 +36,14 @@ public:
 
     void StartDownload(RowId row);
     void StopDownload(RowId row);
+    // Asks for the rest of the row's download that broke off, where
+    // whyNotContinued() has no objection; the row shows it as any download.
+    void ContinueDownload(RowId row);
+    // Why the row's download cannot be continued now; nullopt when it can.
+    std::optional<QString> whyNotContinued(RowId row) const;
+    // What the row has kept of a download that broke off, and the whole
+    // file's length; nullopt when nothing.
+    std::optional<std::pair<qint64, qint64>> keptOf(RowId row) const;
 
     EventYield &yield() { return yield_; }
     bool outputFileOpen() const { return file_.isOpen(); }
@@ -82,6 +91,13 @@ private:
         // The body arriving: what the file has of it, and its announced length.
         qint64 received = 0;
         qint64 size = 0;
+        QString url = {};  // as it was requested
+        // A kept body that this transfer continues, until the answer's body
+        // begins; it goes back to the kept ones when the transfer ends first.
+        std::optional<KeptBodies::Body> resuming = {};
+        // What the body arriving can be continued with, once it begins.
+        std::optional<Continuation> continuation = {};
+        qint64 from = 0;  // what the file had before this answer's body
     };
 
     bool isRunning(Ticket ticket) const { return active_ && active_->ticket == ticket; }
@@ -93,6 +109,7 @@ private:
     bool mayGoOn(Ticket ticket) const;
     void checkStanding(Ticket ticket) const;
     void endOfTransfer(RowId row, const QString &status);
+    void keepBody(RowId row);
     void errorPath(RowId row, Ticket ticket);
 
     DownloadList &list_;
@@ -108,6 +125,7 @@ private:
     // loop's yields, so the loop itself reads no clock.
     QTimer progressTimer_;
     std::optional<ActiveTransfer> active_;
+    KeptBodies kept_;
     Ticket lastTicket_ = 0;
     bool closing_ = false;
 };

@@ -84,6 +84,31 @@ void LoadedTransfer::Execute(const QString &url, const QString &operation)
         component_->Execute(url, operation);
         return;
     }
+    refuse();
+}
+
+void LoadedTransfer::ExecuteRange(const QString &url, const RangeRequest &range)
+{
+    ++requests_;
+    if (load()) {
+        component_->ExecuteRange(url, range);
+        return;
+    }
+    refuse();
+}
+
+std::optional<QString> LoadedTransfer::RangeRefused() const
+{
+    return component_ ? component_->RangeRefused() : InternetTransfer::RangeRefused();
+}
+
+QString LoadedTransfer::ResponseScheme() const
+{
+    return component_ ? component_->ResponseScheme() : QString();
+}
+
+void LoadedTransfer::refuse()
+{
     // Refused like a request that fails at once: reported queued, never
     // from inside Execute.
     QMetaObject::invokeMethod(

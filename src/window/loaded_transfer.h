@@ -32,6 +32,9 @@ public:
     ~LoadedTransfer() override;
 
     void Execute(const QString &url, const QString &operation) override;
+    void ExecuteRange(const QString &url, const RangeRequest &range) override;
+    std::optional<QString> RangeRefused() const override;
+    QString ResponseScheme() const override;
     void Cancel() override;
     std::optional<QString> GetHeader(const QString &name) override;
     BodyBytes GetChunk(int maxBytes) override;
@@ -46,6 +49,8 @@ public Q_SLOTS:
 
 private:
     bool load();
+    // Fails the request just made for want of the module.
+    void refuse();
 
     const QByteArray userAgent_;
     const QStringList candidates_;

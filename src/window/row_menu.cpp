@@ -1,7 +1,9 @@
 #include "window/row_menu.h"
 
+#include "base/german_format.h"
 #include "platform/listview/list_view.h"
 #include "transfer/status_texts.h"
+#include "transfer/transfers.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -26,8 +28,8 @@ QAction *firstItem(const QMenu &menu)
 }
 }
 
-RowMenu::RowMenu(ListView &list, MessageSink &messages, QObject *parent)
-    : QObject(parent), list_(list), messages_(messages), opener_(&QDesktopServices::openUrl)
+RowMenu::RowMenu(ListView &list, Transfers &transfers, MessageSink &messages, QObject *parent)
+    : QObject(parent), list_(list), transfers_(transfers), messages_(messages), opener_(&QDesktopServices::openUrl)
 {
     connect(&list, &ListView::RowMenuRequested, this, &RowMenu::popUp);
     connect(&list, &ListView::ListMenuRequested, this,
@@ -45,6 +47,7 @@ std::unique_ptr<QMenu> RowMenu::menuFor(RowId row)
     const bool finished = list_.SubItem(row, ColStatus) == StatusText::Done && !name.isEmpty()
         && QFileInfo(file).isFile();
 
+    addContinue(*menu, row);
     QAction *openFile = menu->addAction(QStringLiteral("Datei öffnen"));
     openFile->setEnabled(finished);
     connect(openFile, &QAction::triggered, this, [this, file] {
@@ -67,6 +70,23 @@ std::unique_ptr<QMenu> RowMenu::listMenu()
     auto menu = std::make_unique<QMenu>(&list_);
     addPaste(*menu);
     return menu;
+}
+
+void RowMenu::addContinue(QMenu &menu, RowId row)
+{
+    QAction *resume = menu.addAction(QStringLiteral("Fortsetzen"));
+    menu.setToolTipsVisible(true);
+    const std::optional<QString> refused = transfers_.whyNotContinued(row);
+    resume->setEnabled(!refused);
+    if (refused) {
+        resume->setToolTip(QStringLiteral("Fortsetzen ist nicht möglich: ") + *refused);
+    } else if (const std::optional<std::pair<qint64, qint64>> kept = transfers_.keptOf(row)) {
+        resume->setToolTip(QStringLiteral("Lädt den Rest der Datei nach: %1 von %2 sind schon da")
+                               .arg(GermanFormat::bytes(kept->first), GermanFormat::bytes(kept->second)));
+    }
+    connect(resume, &QAction::triggered, this,
+            [this, row] { runHandler(messages_, [&] { transfers_.ContinueDownload(row); }); });
+    menu.addSeparator();
 }
 
 void RowMenu::addPaste(QMenu &menu)

@@ -11,10 +11,13 @@
 
 class ListView;
 class QMenu;
+class Transfers;
 
-// A row's context menu in the list: "Datei öffnen" and "Ordner öffnen" for
-// a finished download (its file, and the working folder it lies in, with the
-// desktop's default handler), "Adresse kopieren" for every row. It and the
+// A row's context menu in the list: "Fortsetzen" for a download that broke
+// off (disabled, its tool tip saying why, where it cannot be continued),
+// "Datei öffnen" and "Ordner öffnen" for a finished download (its file, and
+// the working folder it lies in, with the desktop's default handler),
+// "Adresse kopieren" for every row. It and the
 // menu of the list's empty space end in "Einfügen", the paste of Ctrl+V.
 class RowMenu : public QObject {
     Q_OBJECT
@@ -22,7 +25,7 @@ public:
     // Hands a file or folder to the desktop; false when none would take it.
     using Opener = std::function<bool(const QUrl &)>;
 
-    RowMenu(ListView &list, MessageSink &messages, QObject *parent = nullptr);
+    RowMenu(ListView &list, Transfers &transfers, MessageSink &messages, QObject *parent = nullptr);
 
     // Tests put an opener of their own here, so that no desktop is needed.
     void setOpener(Opener opener) { opener_ = std::move(opener); }
@@ -33,11 +36,13 @@ public:
     void popUp(RowId row, const QPoint &globalPos);
 
 private:
+    void addContinue(QMenu &menu, RowId row);
     void addPaste(QMenu &menu);
     void show(std::unique_ptr<QMenu> menu, const QPoint &globalPos);
     void open(const QUrl &url, const QString &what);
 
     ListView &list_;
+    Transfers &transfers_;
     MessageSink &messages_;
     Opener opener_;
 };

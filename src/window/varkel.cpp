@@ -46,7 +46,7 @@ Varkel::Varkel(std::unique_ptr<InternetTransfer> inet, std::unique_ptr<MessageSi
       listHandlers_(std::make_unique<ListHandlers>(*list_, *messages_)),
       transfers_(std::make_unique<Transfers>(*list_, *inet_, *messages_)),
       notifier_(std::make_unique<DownloadNotifier>(*transfers_, *list_, *this)),
-      rowMenu_(std::make_unique<RowMenu>(*list_, *messages_)),
+      rowMenu_(std::make_unique<RowMenu>(*list_, *transfers_, *messages_)),
       announcer_(std::make_unique<DownloadAnnouncer>(*list_, this)),
       layout_{Twips::kList.width, Twips::kList.height, Twips::kAdd.top, Twips::kAdd.height,
               Twips::kDel.top, Twips::kDel.height}

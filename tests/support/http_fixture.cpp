@@ -193,6 +193,13 @@ QString HttpFixture::addRawAnswer(const QByteArray &answer)
     return QStringLiteral("/raw/%1").arg(rawAnswers_.size() - 1);
 }
 
+QString HttpFixture::addHandler(Handler serve)
+{
+    std::lock_guard lock(mutex_);
+    handlers_.push_back(std::make_shared<const Handler>(std::move(serve)));
+    return QStringLiteral("/handler/%1").arg(handlers_.size() - 1);
+}
+
 void HttpFixture::setBody(const QByteArray &body)
 {
     std::lock_guard lock(mutex_);
@@ -349,6 +356,19 @@ void HttpFixture::respond(int fd, const Request &request)
                              "Location: /redirect/" + QByteArray::number(hop - 1) + "\r\n" + lengthField(0)));
         else
             sendAll(fd, ok(lengthField(all.size())) + all);
+        closeGracefully(fd);
+        return;
+    }
+    if (path.startsWith(QLatin1String("/handler/"))) {
+        std::shared_ptr<const Handler> handler;
+        {
+            std::lock_guard lock(mutex_);
+            const qsizetype index = path.mid(9).toLongLong();
+            if (index >= 0 && index < qsizetype(handlers_.size()))
+                handler = handlers_[size_t(index)];
+        }
+        if (handler)
+            (*handler)(fd, request);
         closeGracefully(fd);
         return;
     }

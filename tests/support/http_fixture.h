@@ -6,6 +6,8 @@
 #include <QString>
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -78,6 +80,10 @@ public:
     // A new path under which the server sends `answer` byte for byte, status
     // line and head included, and then closes the connection.
     QString addRawAnswer(const QByteArray &answer);
+    // A new path whose requests `serve` answers itself, on the connection's
+    // thread; the connection is closed when it returns.
+    using Handler = std::function<void(int fd, const Request &request)>;
+    QString addHandler(Handler serve);
 
     void setBody(const QByteArray &body);
     // Where Serve::PausedBody pauses, and for how long.
@@ -106,5 +112,6 @@ private:
     std::chrono::milliseconds pause_{1000};
     std::vector<Request> requests_;
     std::vector<QByteArray> rawAnswers_;  // served under /raw/<index>
+    std::vector<std::shared_ptr<const Handler>> handlers_;  // under /handler/<index>
     LoopbackListener listener_;  // last: its threads use the members above
 };

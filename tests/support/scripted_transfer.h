@@ -24,13 +24,23 @@ public:
         QString url;
         QString operation;
         QString tagAtExecute;  // the marker as it was when Execute was called
+        std::optional<RangeRequest> range;  // for ExecuteRange
     };
 
     void Execute(const QString &url, const QString &operation) override
     {
-        requests.push_back({url, operation, Tag()});
+        requests.push_back({url, operation, Tag(), std::nullopt});
         contract.start();
     }
+    // The test decides what the answer is: the rest (rangeRefused empty) or
+    // the whole file, and scripts its body accordingly.
+    void ExecuteRange(const QString &url, const RangeRequest &range) override
+    {
+        requests.push_back({url, QStringLiteral("GET"), Tag(), range});
+        contract.start();
+    }
+    std::optional<QString> RangeRefused() const override { return rangeRefused; }
+    QString ResponseScheme() const override { return scheme; }
     // Every call is counted; only those that the contract accepts are answered.
     void Cancel() override
     {
@@ -114,6 +124,8 @@ public:
     int cancels = 0;
     int answerCancelWith = icDisconnected;  // -1: cancels are not answered
     QHash<QString, QString> headers;
+    std::optional<QString> rangeRefused;
+    QString scheme = QStringLiteral("http");
     std::deque<QByteArray> body;
     int chunkRequests = 0;
     int failChunkAt = 0;  // 0: never

@@ -2,6 +2,7 @@
 
 #include "platform/curl/body_buffer.h"
 #include "platform/curl/kept_connection.h"
+#include "transfer/internet_transfer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,8 +26,9 @@ public:
     };
 
     CurlJob(QByteArray url, const Settings &settings, std::shared_ptr<KeptConnection> connection,
-            std::function<void()> wakeReader)
+            std::function<void()> wakeReader, std::optional<RangeRequest> range = std::nullopt)
         : url(std::move(url)),
+          range(std::move(range)),
           userAgent(settings.userAgent),
           trustedCertificates(settings.trustedCertificates),
           trustedCertificateFile(settings.trustedCertificateFile),
@@ -37,6 +39,8 @@ public:
     }
 
     const QByteArray url;
+    // Set for a request for the rest of a body.
+    const std::optional<RangeRequest> range;
     const QByteArray userAgent;
     const QByteArray trustedCertificates;
     const QByteArray trustedCertificateFile;
@@ -69,6 +73,39 @@ public:
         return failure_;
     }
 
+    // Transfer thread, before the response is told complete: the scheme it
+    // came over, and for a range request why the body is the whole file
+    // (none when it is the rest).
+    void setAnswer(QByteArray scheme, std::optional<QString> whole)
+    {
+        std::lock_guard lock(mutex_);
+        scheme_ = std::move(scheme);
+        whole_ = std::move(whole);
+    }
+    QByteArray scheme() const
+    {
+        std::lock_guard lock(mutex_);
+        return scheme_;
+    }
+    std::optional<QString> whole() const
+    {
+        std::lock_guard lock(mutex_);
+        return whole_;
+    }
+    // Transfer thread: the answer to a range request does not continue the
+    // file, for this reason; the request ends without a failure, and the
+    // file is to be asked for whole.
+    void setAskAgain(QString why)
+    {
+        std::lock_guard lock(mutex_);
+        askAgain_ = std::move(why);
+    }
+    std::optional<QString> askAgain() const
+    {
+        std::lock_guard lock(mutex_);
+        return askAgain_;
+    }
+
     // Transfer thread: the multi handle that abort() wakes, or null.
     void setWakeTarget(CURLM *multi)
     {
@@ -86,4 +123,7 @@ private:
     mutable std::mutex mutex_;
     CURLM *wakeTarget_ = nullptr;  // owned by the transfer thread
     std::optional<QString> failure_;
+    QByteArray scheme_;
+    std::optional<QString> whole_;
+    std::optional<QString> askAgain_;
 };

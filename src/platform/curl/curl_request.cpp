@@ -8,6 +8,7 @@
 #include "platform/curl/curl_handles.h"
 #include "platform/curl/request_facts.h"
 #include "platform/curl/final_response.h"
+#include "platform/curl/range_request.h"
 #include "platform/curl/transfer_errors.h"
 #include "transfer/internet_transfer.h"
 
@@ -101,6 +102,7 @@ private:
     void heardFromServer() { lastByte_ = Clock::now(); }
     bool stalled();
     bool endOfHead();
+    void completeResponse(std::optional<QString> whole = std::nullopt);
     bool withinBounds(QByteArrayView line, bool field);
     size_t onHeaderLine(QByteArrayView line);
     size_t onBody(const char *data, size_t size);
@@ -137,6 +139,8 @@ private:
     ConnectAttempt attempt_;
     bool timedOut_ = false;
     std::optional<QString> ownFailure_;  // decided here rather than by libcurl
+    CurlSlist rangeHeaders_;    // for a request for the rest of a body
+    OverlapCheck overlap_;      // its first bytes, before the rest is told complete
 };
 
 void Request::run() noexcept
@@ -248,6 +252,7 @@ CURLcode Request::setUp(CURL *easy, const QByteArray &url)
         curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L),
         curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Request::progress),
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this),
+        setUpRange(easy, job_.range, rangeHeaders_),
     };
     for (const CURLcode result : results)
         if (result != CURLE_OK)
@@ -295,8 +300,8 @@ CURLcode Request::perform(CURLM *multi, CURL *easy)
 
 void Request::recordOutcome(CURL *easy, CURLcode code)
 {
-    if (job_.aborted() || ownFailure_)
-        return;  // given up, or the reason is known better than libcurl's
+    if (job_.aborted() || ownFailure_ || job_.askAgain())
+        return;  // given up, the reason known better than libcurl's, or to be asked again
     if (timedOut_) {
         job_.setFailure(TransferErrors::stalled(facts()));
     } else if (code == CURLE_OUT_OF_MEMORY && inHead_) {
@@ -390,6 +395,25 @@ bool Request::endOfHead()
         if (!targets.empty() && !targets.front().isEmpty())
             return true;  // libcurl follows it, or stops at the redirect limit
     }
+    std::optional<QString> whole;
+    if (job_.range) {
+        // Only the rest of the same file is taken, once its overlap is seen to
+        // be what the file has; the whole file is taken as any answer.
+        RangeVerdict verdict = judgeRangeAnswer(head_, length, *job_.range, facts().scheme);
+        switch (verdict.kind) {
+        case RangeVerdict::Kind::Rest:
+            overlap_.begin(job_.range->overlap);
+            return true;
+        case RangeVerdict::Kind::AskAgain:
+            job_.setAskAgain(verdict.why);
+            return false;
+        case RangeVerdict::Kind::Whole:
+            whole = verdict.why;
+            break;
+        case RangeVerdict::Kind::Other:
+            break;
+        }
+    }
     if (status < 200 || status >= 300) {
         // Not followed (a redirect without a target included): an error page
         // or no file at all, which must not be stored as the download.
@@ -400,9 +424,15 @@ bool Request::endOfHead()
         ownFailure_ = *refused;
         return false;
     }
+    completeResponse(std::move(whole));
+    return true;
+}
+
+void Request::completeResponse(std::optional<QString> whole)
+{
+    job_.setAnswer(facts().scheme, std::move(whole));
     completed_ = true;
     observer_.responseCompleted(head_);
-    return true;
 }
 
 // Counts a line of a head (a field when `field`), and says whether every
@@ -476,14 +506,24 @@ size_t Request::onBody(const char *data, size_t size)
 {
     if (job_.aborted())
         return 0;
-    if (!completed_)
-        return size;  // the body of a response that is not handed out
+    const size_t whole = size;
+    if (overlap_.pending()) {
+        heardFromServer();
+        if (!overlap_.take(data, size)) {
+            job_.setAskAgain(OverlapCheck::fileChanged());
+            return 0;
+        }
+        if (!overlap_.pending())
+            completeResponse();
+    }
+    if (!completed_ || size == 0)
+        return whole;  // the body of a response that is not handed out, or the overlap
     heardFromServer();
     if (!job_.body.write(data, qsizetype(size)))
         return 0;
     handedOut_ += curl_off_t(size);
     heardFromServer();
-    return size;
+    return whole;
 }
 
 template <typename Result, typename Body>

@@ -54,7 +54,8 @@ struct CurlTransfer::State {
 
     explicit State(CurlTransfer &owner) : owner(owner) {}
 
-    void execute(const QString &url, const QString &operation);
+    void execute(const QString &url, const QString &operation, std::optional<RangeRequest> range = std::nullopt);
+    std::shared_ptr<CurlJob> makeJob(QByteArray url, std::optional<RangeRequest> range);
     void cancel();
     BodyBytes chunk(int maxBytes);
     void shutDown();
@@ -97,6 +98,8 @@ struct CurlTransfer::State {
     TransferContract contract;
     std::optional<QString> failureAtCancel;  // what the answer to a Cancel reports
     ResponseHead head;
+    QString scheme;                       // of the address that answered
+    std::optional<QString> rangeRefused;  // why a range request got the whole file
     BodyBytes pending;  // taken from the buffer, not yet handed out; let go of at the end report
     QString responseInfo;
     std::vector<BodyWait *> waits;
@@ -125,23 +128,30 @@ private:
     const Request request_;
 };
 
-void CurlTransfer::State::execute(const QString &url, const QString &operation)
+void CurlTransfer::State::execute(const QString &url, const QString &operation, std::optional<RangeRequest> range)
 {
     retireCurrent();
     reapExited();  // the thread of the request just retired among them, when it has ended
     const Request request = contract.start();
     failureAtCancel.reset();
     head = ResponseHead();
+    scheme.clear();
+    rangeRefused.reset();
     pending = {};
     responseInfo.clear();
     wakeReaders();  // a GetChunk still waiting for the old body gives up
 
-    auto job = std::make_shared<CurlJob>(url.toUtf8(), settings, connection,
-                                         [this] { pushNote({Note::Kind::Wake, 0, 0, {}}); });
+    const std::shared_ptr<CurlJob> job = makeJob(url.toUtf8(), std::move(range));
     if (operation.compare(QLatin1String("GET"), Qt::CaseInsensitive) != 0)
         refuse(job, request, TransferErrors::unsupportedOperation(operation));
     else
         startWorker(job, request);
+}
+
+std::shared_ptr<CurlJob> CurlTransfer::State::makeJob(QByteArray url, std::optional<RangeRequest> range)
+{
+    return std::make_shared<CurlJob>(std::move(url), settings, connection,
+                                     [this] { pushNote({Note::Kind::Wake, 0, 0, {}}); }, std::move(range));
 }
 
 void CurlTransfer::State::startWorker(const std::shared_ptr<CurlJob> &job, Request request)
@@ -264,6 +274,9 @@ void CurlTransfer::State::onCompleted(Request request, const ResponseHead &respo
     if (!contract.responseCompleted(request))
         return;
     head = response;
+    scheme = QString::fromLatin1(current->job->scheme());
+    if (!rangeRefused)
+        rangeRefused = current->job->whole();
     // The handler reads the body inside this emit. A Cancel made meanwhile is
     // answered once it has returned, so that it first sees GetChunk fail.
     const QPointer<CurlTransfer> alive(&owner);
@@ -274,6 +287,15 @@ void CurlTransfer::State::onCompleted(Request request, const ResponseHead &respo
 
 void CurlTransfer::State::onEnded(Request request)
 {
+    // An answer that does not continue the file it was asked the rest of:
+    // the same request asks for the whole file, and says why it got it.
+    if (const std::optional<QString> again = current->job->askAgain(); again && contract.mayReportProgress(request)) {
+        rangeRefused = *again;
+        const QByteArray url = current->job->url;
+        retireCurrent();
+        startWorker(makeJob(url, std::nullopt), request);
+        return;
+    }
     if (contract.endedByItself(request))
         finish(request, current->job->failure().value_or(TransferErrors::noResponse()));
 }
@@ -378,6 +400,21 @@ CurlTransfer::~CurlTransfer()
 void CurlTransfer::Execute(const QString &url, const QString &operation)
 {
     d_->execute(url, operation);
+}
+
+void CurlTransfer::ExecuteRange(const QString &url, const RangeRequest &range)
+{
+    d_->execute(url, QStringLiteral("GET"), range);
+}
+
+std::optional<QString> CurlTransfer::RangeRefused() const
+{
+    return d_->rangeRefused;
+}
+
+QString CurlTransfer::ResponseScheme() const
+{
+    return d_->scheme;
 }
 
 void CurlTransfer::Cancel()

@@ -22,6 +22,9 @@ public:
     ~CurlTransfer() override;
 
     void Execute(const QString &url, const QString &operation) override;
+    void ExecuteRange(const QString &url, const RangeRequest &range) override;
+    std::optional<QString> RangeRefused() const override;
+    QString ResponseScheme() const override;
     void Cancel() override;
     std::optional<QString> GetHeader(const QString &name) override;
     BodyBytes GetChunk(int maxBytes) override;

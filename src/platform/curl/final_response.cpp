@@ -1,5 +1,6 @@
 #include "platform/curl/final_response.h"
 
+#include "base/foreign_text.h"
 #include "platform/curl/transfer_errors.h"
 
 #include <QRegularExpression>
@@ -10,6 +11,7 @@
 namespace {
 constexpr QByteArrayView kLengthField = "Content-Length";
 constexpr int kPartialContent = 206;
+constexpr int kRangeNotSatisfiable = 416;
 
 // Every length the head announces: a field may hold a list ("5, 5"), as
 // proxies make of repeated fields.
@@ -73,7 +75,7 @@ std::optional<QString> checkLength(ResponseHead &head, curl_off_t curlLength)
     return std::nullopt;
 }
 
-// No range is ever asked for, so an answer with one must be the whole file:
+// Where no range is asked for, an answer with one must be the whole file:
 // "bytes 0-(n-1)/n", n being the length when there is one.
 std::optional<QString> checkWhole(const ResponseHead &head, curl_off_t curlLength)
 {
@@ -101,4 +103,64 @@ std::optional<QString> checkFinalResponse(ResponseHead &head, curl_off_t curlLen
     if (std::optional<QString> partial = checkWhole(head, curlLength))
         return partial;
     return checkLength(head, curlLength);
+}
+
+RangeVerdict judgeRangeAnswer(ResponseHead &head, curl_off_t curlLength, const RangeRequest &range,
+                              const QByteArray &scheme)
+{
+    using Kind = RangeVerdict::Kind;
+    const int status = head.status();
+    if (status == kRangeNotSatisfiable)
+        return {Kind::AskAgain, QStringLiteral("Der Server kann den verlangten Teil der Datei nicht liefern (416)")};
+    if (status < 200 || status >= 300)
+        return {Kind::Other, {}};
+    if (status != kPartialContent)
+        return {Kind::Whole, QStringLiteral("Der Server kann nicht fortsetzen oder die Datei hat sich geändert, er "
+                                            "schickt sie ganz")};
+    // Exactly the part asked for, to the end of a file as long as before.
+    const qint64 start = range.from - range.overlap.size();
+    const std::vector<QByteArray> ranges = head.values("Content-Range");
+    static const QRegularExpression part(QStringLiteral("^bytes +([0-9]+)-([0-9]+)/([0-9]+)$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match =
+        ranges.size() == 1 ? part.match(QString::fromLatin1(ranges.front())) : QRegularExpressionMatch();
+    const auto number = [&match](int n) { return plainLength(match.captured(n).toLatin1()).value_or(-1); };
+    const qint64 first = match.hasMatch() ? number(1) : -1;
+    const qint64 last = match.hasMatch() ? number(2) : -1;
+    const qint64 total = match.hasMatch() ? number(3) : -1;
+    if (first < 0 || last < 0 || total < 0 || first != start || last + 1 != total)
+        return {Kind::AskAgain, QStringLiteral("Der Server schickt nicht den verlangten Teil der Datei "
+                                               "(Content-Range: %1)")
+                                    .arg(foreignText(listed(ranges)))};
+    if (total != range.total)
+        return {Kind::AskAgain, QStringLiteral("Die Datei auf dem Server ist jetzt %1 Byte lang statt %2")
+                                    .arg(total)
+                                    .arg(range.total)};
+    const std::vector<QByteArray> announced = announcedLengths(head);
+    const bool lengthFits = curlLength == curl_off_t(total - start) &&
+                            std::all_of(announced.begin(), announced.end(), [curlLength](const QByteArray &value) {
+                                return plainLength(value) == qint64(curlLength);
+                            });
+    if (!lengthFits)
+        return {Kind::AskAgain, QStringLiteral("Der Server nennt für den Rest eine Länge, die nicht zu ihm passt "
+                                               "(Content-Length: %1)")
+                                    .arg(foreignText(listed(announced)))};
+    // The same file: the validator asked with comes back unchanged.
+    const bool byEtag = !range.etag.isEmpty();
+    const QByteArray field = byEtag ? "ETag" : "Last-Modified";
+    const QByteArray asked = byEtag ? range.etag : range.lastModified;
+    const std::optional<QString> answered = head.field(QString::fromLatin1(field));
+    if (!answered)
+        return {Kind::AskAgain, QStringLiteral("Der Server hat den Rest nicht gekennzeichnet (kein %1), so ließe sich "
+                                               "nicht prüfen, ob er zur Datei gehört")
+                                    .arg(QString::fromLatin1(field))};
+    if (answered->toLatin1() != asked)
+        return {Kind::AskAgain, QStringLiteral("Die Datei auf dem Server hat sich geändert (%1 „%2“ statt „%3“)")
+                                    .arg(QString::fromLatin1(field), foreignText(*answered),
+                                         foreignText(QString::fromLatin1(asked)))};
+    if (QString::fromLatin1(scheme) != range.scheme)
+        return {Kind::AskAgain, QStringLiteral("Der Rest käme über %1, die Datei kam über %2")
+                                    .arg(QString::fromLatin1(scheme), range.scheme)};
+    head.replaceField(kLengthField, QByteArray::number(qint64(curlLength)));
+    return {Kind::Rest, {}};
 }
