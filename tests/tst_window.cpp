@@ -147,15 +147,27 @@ private Q_SLOTS:
         }
     }
 
-    void iconHasItsThreeImages()
+    // The hand-drawn 16 and 32 px images, and every size that docks ask a
+    // window for, each the desktop icon's own image rather than one scaled.
+    void iconHasItsImagesInEverySize()
     {
-        const QIcon icon = programIcon();
+        WindowFixture f;
+        const QIcon icon = f.window->windowIcon();
         QVERIFY(!icon.isNull());
         const QList<QSize> sizes = icon.availableSizes();
-        QVERIFY(sizes.contains(QSize(16, 16)));
-        QVERIFY(sizes.contains(QSize(32, 32)));
+        for (const int size : {16, 32, 48, 64, 128, 256})
+            QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
         const QList<QImage> images = programIconImages();
-        QCOMPARE(images.size(), 3);
+        QCOMPARE(images.size(), 7);
+        const QList<int> larger{48, 64, 128, 256};
+        for (qsizetype i = 0; i < larger.size(); ++i) {
+            const QString png = QStringLiteral(TOBRIN_ICONS "/org.example.Tobrin-%1.png").arg(larger[i]);
+            const QImage theme = QImage(png).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QVERIFY2(!theme.isNull(), qPrintable(png));
+            QCOMPARE(images[3 + i].convertToFormat(QImage::Format_ARGB32_Premultiplied), theme);
+            const QSize size(larger[i], larger[i]);
+            QCOMPARE(icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), theme);
+        }
         const QImage &mono = images[0];
         QCOMPARE(mono.size(), QSize(32, 32));
         QSet<QRgb> colours;
