@@ -970,9 +970,9 @@ private Q_SLOTS:
         QVERIFY(received == sent);
     }
 
-    // A reader that found nothing is woken once, by the next bytes or the
-    // end, and not again for every further write. Writes that go on where
-    // the last one ended are taken as one.
+    // A reader that found nothing is woken once, by the next bytes handed
+    // over or the end, and not for every write: writes are handed over
+    // together, and taken as one.
     void bodyBufferWakesAWaitingReaderOnce()
     {
         int wakes = 0;
@@ -980,9 +980,12 @@ private Q_SLOTS:
         QCOMPARE(buffer.take(10).end, BodyBuffer::End::Open);
         buffer.write("ab", 2);
         buffer.write("cd", 2);
+        QCOMPARE(wakes, 0);
+        QVERIFY(buffer.handOver());
         QCOMPARE(wakes, 1);
         QCOMPARE(buffer.take(10).bytes.toByteArray(), QByteArray("abcd"));
         buffer.write("e", 1);
+        QVERIFY(buffer.handOver());
         QCOMPARE(wakes, 1);  // nobody was waiting
         QCOMPARE(buffer.take(10).bytes.toByteArray(), QByteArray("e"));
         QCOMPARE(buffer.take(10).end, BodyBuffer::End::Open);
@@ -1035,7 +1038,7 @@ private Q_SLOTS:
         BodyBuffer buffer([] {}, 64, kBlockBytes);
         std::vector<BodyBytes> held;
         for (int i = 0; i < 40; ++i) {
-            const QByteArray sent = patternBytes(kBlockBytes, i);  // fills a block
+            const QByteArray sent = patternBytes(kBlockBytes, i);  // fills a block, and so hands it over
             QVERIFY(buffer.write(sent.constData(), sent.size()));
             held.push_back(buffer.take(kBlockBytes).bytes);
         }
@@ -1046,7 +1049,7 @@ private Q_SLOTS:
         }
         const char *const released = held[7].data();
         held[7] = {};
-        QVERIFY(buffer.write("new", 3));
+        QVERIFY(buffer.write("new", 3) && buffer.handOver());
         const BodyBytes again = buffer.take(10).bytes;
         QCOMPARE(again.toByteArray(), QByteArray("new"));
         QCOMPARE(static_cast<const void *>(again.data()), static_cast<const void *>(released));  // its storage came back

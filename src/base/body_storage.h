@@ -18,7 +18,9 @@
 //     (BodyBlocks::append): consecutive writes lie side by side.
 //  2. It queues a view of the new bytes (BodyBytes), joined to the view
 //     before it where that ends where the new one begins, and counts the
-//     blocks it holds, not the bytes.
+//     blocks it holds, not the bytes. Writes that follow each other grow one
+//     view that is queued once a block is full or libcurl's round of work is
+//     over, so that a body of tiny pieces costs no lock per piece.
 //  3. The window thread takes a queued view whole and GetChunk hands out
 //     views of at most 1024 bytes of it, one after the other.
 //  4. The output file (transfer/output_file) joins the chunks again where
@@ -150,6 +152,13 @@ public:
     // Copies as much of `data` as fits into the current block (at least one
     // byte when size > 0) and gives a view of the bytes copied.
     BodyBytes append(const char *data, qsizetype size);
+    // Copies as much of `data` as fits into the current block (at least one
+    // byte when size > 0) and adds it to `bytes`, which is empty or ends
+    // where the next append lands: the same as joining append's view to it,
+    // without making one. Gives the number of bytes copied.
+    qsizetype extend(BodyBytes &bytes, const char *data, qsizetype size);
+    // Whether the next append begins a block (the last one is full).
+    bool beginsBlock() const { return !current_; }
     // Whether the next append lands right after `bytes`, so that its view
     // joins them.
     bool continues(const BodyBytes &bytes) const
@@ -222,6 +231,21 @@ inline BodyBytes BodyBlocks::append(const char *data, qsizetype size)
     if (fill_ == blockBytes_)
         current_ = {};  // full: only its views and the pool hold it now
     return bytes;
+}
+
+inline qsizetype BodyBlocks::extend(BodyBytes &bytes, const char *data, qsizetype size)
+{
+    if (!continues(bytes)) {
+        bytes = append(data, size);
+        return bytes.size();
+    }
+    const qsizetype n = std::min(size, blockBytes_ - fill_);
+    std::memcpy(current_->bytes.get() + fill_, data, size_t(n));
+    fill_ += n;
+    bytes.size_ += n;
+    if (fill_ == blockBytes_)
+        current_ = {};
+    return n;
 }
 
 // A pooled block that only the pool holds any more, or a new one.

@@ -6,40 +6,68 @@ BodyBuffer::BodyBuffer(std::function<void()> wakeReader, int maxBlocks, qsizetyp
 }
 
 // The bytes are copied outside the lock, into the tail of the writer's block
-// that no view covers yet; only handing their view over is under it.
+// that no view covers yet; a block that is full is handed over at once, and
+// a new one is begun only with room for it.
 bool BodyBuffer::write(const char *data, qsizetype size)
 {
-    std::unique_lock lock(mutex_);
     while (size > 0) {
-        if (qsizetype(views_.size()) >= maxBlocks_ && !blocks_.continues(views_.back())) {
-            writerWaiting_ = true;
-            room_.wait(lock, [this] {
-                return maxBlocks_ - qsizetype(views_.size()) >= resumeRoom() || end_ != End::Open;
-            });
-            writerWaiting_ = false;
-        }
-        if (end_ != End::Open)
+        if (blocks_.beginsBlock() && !waitForRoom())
             return false;
-        lock.unlock();
-        BodyBytes bytes = blocks_.append(data, size);
-        lock.lock();
-        if (end_ == End::Aborted)
+        const qsizetype copied = blocks_.extend(written_, data, size);
+        data += copied;
+        size -= copied;
+        if (blocks_.beginsBlock() && !handOver())
             return false;
-        data += bytes.size();
-        size -= bytes.size();
-        // The reader only takes from the front, so the room checked above is
-        // still there: the view joins the last one or takes a free place (if
-        // the reader took the last one meanwhile, it took a place with it).
-        if (views_.empty() || !views_.back().join(bytes))
-            views_.push_back(std::move(bytes));
-        wakeReaderIfWaiting(lock);
     }
     return true;
+}
+
+bool BodyBuffer::handOver()
+{
+    std::unique_lock lock(mutex_);
+    if (end_ != End::Open) {
+        written_ = {};
+        return false;
+    }
+    queueWritten();
+    wakeReaderIfWaiting(lock);
+    return true;
+}
+
+// Waits, before a new block is begun, until the buffer has room for it. The
+// writer has handed over what it wrote: its last block was full.
+bool BodyBuffer::waitForRoom()
+{
+    std::unique_lock lock(mutex_);
+    if (qsizetype(views_.size()) >= maxBlocks_) {
+        writerWaiting_ = true;
+        room_.wait(lock, [this] {
+            return maxBlocks_ - qsizetype(views_.size()) >= resumeRoom() || end_ != End::Open;
+        });
+        writerWaiting_ = false;
+    }
+    return end_ == End::Open;
+}
+
+// With the lock held. The reader only takes from the front: the view joins
+// the last one or takes a place of its own, which the room checked before
+// its block was begun keeps free (if the reader took the block's earlier
+// view meanwhile, it took a place with it).
+void BodyBuffer::queueWritten()
+{
+    if (written_.isEmpty())
+        return;
+    if (views_.empty() || !views_.back().join(written_))
+        views_.push_back(std::move(written_));
+    written_ = {};
 }
 
 void BodyBuffer::finish(End end)
 {
     std::unique_lock lock(mutex_);
+    if (end_ == End::Open)
+        queueWritten();
+    written_ = {};
     blocks_.release();
     if (end_ != End::Open)
         return;

@@ -12,12 +12,16 @@
 // The response body on its way from the transfer thread to the window
 // thread (steps 1 to 3 in base/body_storage.h). Each write is copied once,
 // into the tail of the writer's current block, and the reader takes views of
-// it: the window thread copies no body bytes. At most `maxBlocks` blocks
-// wait, however few bytes each holds, so memory stays the same however large
-// the body is and however small the pieces in which it comes. A writer that
-// finds the buffer full waits until a quarter is free again; the reader
-// never waits here but is told, through wakeReader, when bytes or the end
-// arrive after it found the buffer empty.
+// it: the window thread copies no body bytes. The writer hands its bytes
+// over when a block is full and when it calls handOver() (after each round
+// of libcurl's work), not for each write: libcurl writes a chunked body
+// chunk by chunk, and a lock and a wake of the reader per byte would cost
+// many times the copy. At most `maxBlocks` blocks wait, however few bytes
+// each holds, so memory stays the same however large the body is and however
+// small the pieces in which it comes. A writer that needs a new block while
+// the buffer is full waits until a quarter is free again; the reader never
+// waits here but is told, through wakeReader, when bytes or the end arrive
+// after it found the buffer empty.
 class BodyBuffer {
 public:
     enum class End {
@@ -38,7 +42,10 @@ public:
     // Writer: appends all of data, waiting for room as needed. False when the
     // buffer was aborted first.
     bool write(const char *data, qsizetype size);
-    // Writer: no more bytes come; what is buffered can still be taken. The
+    // Writer: lets the reader take what was written so far. False when the
+    // buffer was aborted first.
+    bool handOver();
+    // Writer: no more bytes come; what was written can still be taken. The
     // writer lets go of its blocks.
     void finish(End end);
 
@@ -52,6 +59,8 @@ public:
     void abort();
 
 private:
+    bool waitForRoom();
+    void queueWritten();
     void wakeReaderIfWaiting(std::unique_lock<std::mutex> &lock);
     // A writer that found the buffer full goes on once this many blocks are
     // free, not for every block the reader takes: a thread woken per block
@@ -69,4 +78,5 @@ private:
     bool readerWaiting_ = false;
     bool writerWaiting_ = false;
     BodyBlocks blocks_;  // the writer's own
+    BodyBytes written_;  // the writer's own: written, not handed over yet
 };

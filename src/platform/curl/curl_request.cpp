@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <utility>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -99,7 +100,9 @@ private:
     void report(int state) { observer_.stateReached(state); }
     RequestFacts facts() const;
     bool brokenChunks(CURLcode code, const RequestFacts &facts) const;
-    void heardFromServer() { lastByte_ = Clock::now(); }
+    // Only noted here: the stall clock reads the time when it looks, since a
+    // body of tiny chunks would read it for every byte.
+    void heardFromServer() { heard_ = true; }
     bool stalled();
     bool endOfHead();
     void completeResponse(std::optional<QString> whole = std::nullopt);
@@ -121,7 +124,8 @@ private:
     RequestObserver &observer_;
     CURL *easy_ = nullptr;  // while the request runs
     bool secure_ = false;   // begun over https
-    Clock::time_point lastByte_ = Clock::now();
+    Clock::time_point lastByte_ = Clock::now();  // or later: when heard_ was last seen
+    bool heard_ = false;
     bool connecting_ = false;   // 2 and 3 reported for the connection being made
     bool requestSent_ = false;  // 6 reported for the request being sent
     bool inHead_ = false;       // a status line came, its header section is not over
@@ -277,6 +281,7 @@ CURLcode Request::perform(CURLM *multi, CURL *easy)
     for (;;) {
         int running = 0;
         CURLMcode status = curl_multi_perform(multi, &running);
+        job_.body.handOver();  // what this round wrote goes to the reader in one go
         if (status == CURLM_OK && running == 0) {
             int queued = 0;
             while (const CURLMsg *message = curl_multi_info_read(multi, &queued))
@@ -361,7 +366,10 @@ bool Request::stalled()
     // wait for room in the body buffer, so a slow reader is no stall. A
     // time-out of zero waits for ever (and libcurl's connect time-out of
     // zero is its default).
-    if (job_.timeout.count() <= 0 || Clock::now() - lastByte_ < job_.timeout)
+    const Clock::time_point now = Clock::now();
+    if (std::exchange(heard_, false))
+        lastByte_ = now;
+    if (job_.timeout.count() <= 0 || now - lastByte_ < job_.timeout)
         return false;
     timedOut_ = true;
     return true;
@@ -518,11 +526,10 @@ size_t Request::onBody(const char *data, size_t size)
     }
     if (!completed_ || size == 0)
         return whole;  // the body of a response that is not handed out, or the overlap
-    heardFromServer();
     if (!job_.body.write(data, qsizetype(size)))
         return 0;
     handedOut_ += curl_off_t(size);
-    heardFromServer();
+    heardFromServer();  // also after a wait for room: a slow reader is no stall
     return whole;
 }
 
