@@ -148,11 +148,11 @@ private Q_SLOTS:
         row("length beyond 64 bits", Serve::LengthOverflow, Outcome::Refused,
             QStringLiteral("Ungültige Antwort des Servers: Die Längenangabe „99999999999999999999999“ ist keine "
                            "gültige Länge"));
-        row("404", Serve::NotFound, Outcome::Refused, QStringLiteral("HTTP-Fehler 404: Nicht gefunden"));
-        row("500", Serve::ServerError, Outcome::Refused, QStringLiteral("HTTP-Fehler 500: Interner Serverfehler"));
+        row("404", Serve::NotFound, Outcome::Refused, QStringLiteral("HTTP-Fehler 404 von 127.0.0.1: Nicht gefunden"));
+        row("500", Serve::ServerError, Outcome::Refused, QStringLiteral("HTTP-Fehler 500 von 127.0.0.1: Interner Serverfehler"));
         row("redirect loop", Serve::RedirectLoop, Outcome::Refused, QStringLiteral("Zu viele Weiterleitungen: "));
         row("redirect without a target", Serve::RedirectNowhere, Outcome::Refused,
-            QStringLiteral("HTTP-Fehler 302: Weiterleitung ohne Zieladresse"));
+            QStringLiteral("HTTP-Fehler 302 von 127.0.0.1: Weiterleitung ohne Zieladresse"));
         row("endless header lines", Serve::EndlessHeaderLines, Outcome::Refused,
             QStringLiteral("Antwortkopf zu groß"));
         row("endless header line", Serve::EndlessHeaderLine, Outcome::Refused,
@@ -273,25 +273,25 @@ private Q_SLOTS:
         };
 
         // A status line that is no HTTP is quoted, printable.
-        const QString notHttp = QStringLiteral("Ungültige Antwort des Servers: Die Statuszeile von 127.0.0.1 ist kein "
-                                               "gültiges HTTP („%1“)");
+        const QString notHttp = QStringLiteral("Ungültige Antwort des Servers: Die Antwort von 127.0.0.1 ist keine "
+                                               "gültige Antwort eines Webservers („%1“)");
         reply("status code spaced out", "HTTP/1.1  404 Not Found\r\nContent-Length: 0\r\n\r\n",
               notHttp.arg("HTTP/1.1 404 Not Found"));
         reply("status code run into the phrase", "HTTP/1.1 404Gone\r\nContent-Length: 0\r\n\r\n",
               notHttp.arg("HTTP/1.1 404Gone"));
         reply("control characters in the phrase",
               "HTTP/1.1 404 \x1b[31mWeg\x1b[0m\rX\x07!\r\nContent-Length: 0\r\n\r\n",
-              notHttp.arg("HTTP/1.1 404 [31mWeg [0m X !"));
+              notHttp.arg("HTTP/1.1 404 Weg X !"));
         reply("status line of 60 KB", "HTTP/1.1 503 \x01" + QByteArray(60000, 'A') + "\r\nContent-Length: 0\r\n\r\n",
               notHttp.arg(QStringLiteral("HTTP/1.1 503 ") + QString(kMaxForeignLength - 14, QLatin1Char('A')) +
                           QChar(0x2026)));
         reply("60 KB phrase", "HTTP/1.1 503 " + QByteArray(60000, 'A') + "\r\nContent-Length: 0\r\n\r\n",
-              QStringLiteral("HTTP-Fehler 503: Dienst nicht verfügbar („%2…“)")
+              QStringLiteral("HTTP-Fehler 503 von 127.0.0.1: Dienst nicht verfügbar („%2…“)")
                   .arg(QString(kMaxForeignLength - 1, QLatin1Char('A'))));
         reply("Latin-1 phrase", "HTTP/1.1 410 Datei gel\xf6scht\r\nContent-Length: 0\r\n\r\n",
-              QStringLiteral("HTTP-Fehler 410: Nicht mehr vorhanden („Datei gelöscht“)"));
+              QStringLiteral("HTTP-Fehler 410 von 127.0.0.1: Nicht mehr vorhanden („Datei gelöscht“)"));
         reply("UTF-8 phrase", "HTTP/1.1 410 Datei gel\xc3\xb6scht\r\nContent-Length: 0\r\n\r\n",
-              QStringLiteral("HTTP-Fehler 410: Nicht mehr vorhanden („Datei gelöscht“)"));
+              QStringLiteral("HTTP-Fehler 410 von 127.0.0.1: Nicht mehr vorhanden („Datei gelöscht“)"));
         reply("length of 300 digits",
               "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray(300, '9') + "\r\n\r\nabc",
               QStringLiteral("Ungültige Antwort des Servers: Die Längenangabe „%2…“ ist keine gültige Länge")
@@ -299,7 +299,7 @@ private Q_SLOTS:
         reply("range with control characters",
               "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-1/\x1b[5m10\r\nContent-Length: 2\r\n\r\nab",
               QStringLiteral("Ungültige Antwort des Servers: Eine Kopfzeile von 127.0.0.1 enthält ein Steuerzeichen "
-                             "(„Content-Range: bytes 0-1/ [5m10“)"));
+                             "(„Content-Range: bytes 0-1/10“)"));
         reply("long range",
               "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-1/" + QByteArray(300, '7') +
                   "\r\nContent-Length: 2\r\n\r\nab",
@@ -307,9 +307,10 @@ private Q_SLOTS:
                              "Bereich „bytes 0-1/%1…“)")
                   .arg(QString(kMaxForeignLength - 11, QLatin1Char('7'))));
         reply("unknown code", "HTTP/1.1 599 Custom\r\nContent-Length: 0\r\n\r\n",
-              QStringLiteral("HTTP-Fehler 599: Fehler auf dem Server („Custom“)"));
+              QStringLiteral("HTTP-Fehler 599 von 127.0.0.1: Fehler auf dem Server („Custom“)"));
         reply("code libcurl refuses", "HTTP/1.1 2000 OK\r\nContent-Length: 0\r\n\r\n",
-              QStringLiteral("Ungültige Antwort des Servers: Die Statuszeile von 127.0.0.1 ist kein gültiges HTTP"));
+              QStringLiteral("Ungültige Antwort des Servers: Die Antwort von 127.0.0.1 ist keine gültige Antwort "
+                             "eines Webservers"));
         reply("closed without a reply", QByteArray(),
               QStringLiteral("Keine Antwort vom Server: 127.0.0.1, Port %1 hat die Verbindung ohne Antwort "
                              "geschlossen"));
@@ -340,15 +341,41 @@ private Q_SLOTS:
               QStringLiteral("Protokoll nicht unterstützt: Der Server leitet auf eine „file“-Adresse weiter; "
                              "geladen werden nur HTTP- und HTTPS-Adressen"));
 
-        // A proxy answers CONNECT, whatever the server asked for.
-        const RawReplyServer &proxy = *rawServers_.emplace_back(std::make_unique<RawReplyServer>(
-            "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"p\"\r\n"
-            "Content-Length: 0\r\n\r\n"));
-        QTest::newRow("proxy asks for a password")
-            << QStringLiteral("https://files.example/setup.exe") << QByteArray("https_proxy")
-            << QByteArray("http://127.0.0.1:" + QByteArray::number(proxy.port()))
-            << QStringLiteral("Proxy verlangt Anmeldung: Der Proxy verlangt ein Passwort für die Verbindung zu "
-                              "files.example, Port 443 (HTTP 407)");
+        // A proxy's answers name the proxy, and say what its code means.
+        const auto proxyAnswers = [this](const QByteArray &answer) {
+            const RawReplyServer &proxy = *rawServers_.emplace_back(std::make_unique<RawReplyServer>(answer));
+            return "http://127.0.0.1:" + QByteArray::number(proxy.port());
+        };
+        const auto proxyAnswering = [&proxyAnswers](const char *name, const QString &url, const QByteArray &variable,
+                                                    const QByteArray &answer, const QString &report) {
+            const QByteArray proxy = proxyAnswers(answer);
+            QTest::newRow(name) << url << variable << proxy
+                                << QString(report).replace("%P", QString::fromLatin1(proxy.mid(proxy.lastIndexOf(':') + 1)));
+        };
+        const QString secureUrl = QStringLiteral("https://files.example/setup.exe");
+        const QString httpsProxy = QStringLiteral("Der in https_proxy eingestellte Proxy 127.0.0.1, Port %P ");
+        proxyAnswering("proxy asks for a password", secureUrl, "https_proxy",
+                       "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"p\"\r\n"
+                       "Content-Length: 0\r\n\r\n",
+                       "Proxy verlangt Anmeldung: " + httpsProxy +
+                           "will für die Verbindung zu files.example, Port 443 Benutzername und Passwort (HTTP 407)");
+        proxyAnswering("proxy got no valid answer", secureUrl, "https_proxy",
+                       "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n",
+                       "Proxy-Fehler: " + httpsProxy + "bekam von files.example, Port 443 keine gültige Antwort (HTTP 502)");
+        proxyAnswering("proxy refuses the server", secureUrl, "https_proxy",
+                       "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n",
+                       "Proxy-Fehler: " + httpsProxy + "verweigert die Verbindung zu files.example, Port 443 (HTTP 403)");
+        proxyAnswering("proxy of plain http asks for a password", QStringLiteral("http://files.example/x.bin"),
+                       "http_proxy",
+                       "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"p\"\r\n"
+                       "Content-Length: 0\r\n\r\n",
+                       QStringLiteral("HTTP-Fehler 407: Der in http_proxy eingestellte Proxy 127.0.0.1, Port %P verlangt "
+                                      "eine Anmeldung"));
+        // Through a proxy of plain http the server's own answers come: they
+        // name the server.
+        proxyAnswering("server behind a proxy has no such file", QStringLiteral("http://files.example/x.bin"),
+                       "http_proxy", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n",
+                       QStringLiteral("HTTP-Fehler 404 von files.example: Nicht gefunden"));
 
         const quint16 unused = HttpFixture::unusedPort();
         address("nothing listens", QStringLiteral("http://127.0.0.1:%1/").arg(unused),
@@ -487,9 +514,8 @@ private Q_SLOTS:
                 taken.push_back(fd);
             QCOMPARE(errno, EMFILE);
             const Run run = runToEnd(inet, server_->url(Serve::WithLength));
-            QCOMPARE(run.report, QStringLiteral("Keine Verbindung möglich: Für die Verbindung zu 127.0.0.1, Port %1 "
-                                                "lässt sich keine Netzwerkverbindung öffnen (Das Programm hat zu viele "
-                                                "Dateien geöffnet)")
+            QCOMPARE(run.report, QStringLiteral("Keine Verbindung möglich: Zu 127.0.0.1, Port %1 kann gerade keine "
+                                                "weitere aufgebaut werden (Das Programm hat zu viele Dateien geöffnet)")
                                      .arg(server_->port()));
         }
         // With descriptors free again the next request goes through.

@@ -94,8 +94,8 @@ private Q_SLOTS:
             FileHolds::BrokenBody);
         row("stall", Serve::StallAfterBytes, QStringLiteral("Zeitüberschreitung: "), length, FileHolds::BrokenBody,
             500);
-        row("404", Serve::NotFound, QStringLiteral("HTTP-Fehler 404: Nicht gefunden"), unknown, FileHolds::Nothing);
-        row("500", Serve::ServerError, QStringLiteral("HTTP-Fehler 500: Interner Serverfehler"), unknown,
+        row("404", Serve::NotFound, QStringLiteral("HTTP-Fehler 404 von 127.0.0.1: Nicht gefunden"), unknown, FileHolds::Nothing);
+        row("500", Serve::ServerError, QStringLiteral("HTTP-Fehler 500 von 127.0.0.1: Interner Serverfehler"), unknown,
             FileHolds::Nothing);
 
         const auto refused = [&unknown](const char *name, const QString &url, const QString &status) {

@@ -222,8 +222,8 @@ private Q_SLOTS:
         const QByteArray ok = "HTTP/1.1 200 OK\r\n";
         const QByteArray page = lengthField(kErrorPage.size()) + "Connection: close\r\n\r\n" + kErrorPage;
         const QString good = server_->addRawAnswer(ok + fields + b);
-        const QString statusLine = QStringLiteral("Ungültige Antwort des Servers: Die Statuszeile von 127.0.0.1 ist "
-                                                  "kein gültiges HTTP");
+        const QString statusLine = QStringLiteral("Ungültige Antwort des Servers: Die Antwort von 127.0.0.1 ist "
+                                                  "keine gültige Antwort eines Webservers");
         const auto quotedStatusLine = [&statusLine](const QString &line) {
             return statusLine + QStringLiteral(" („%1“)").arg(line);
         };
@@ -260,7 +260,7 @@ private Q_SLOTS:
         notHttp("shoutcast answer", "ICY 200 OK", statusLine);
         notHttp("lone CR in the phrase", "HTTP/1.1 200 O\rK", quotedStatusLine("HTTP/1.1 200 O K"));
         notHttp("NUL in the phrase", QByteArray("HTTP/1.1 200 O\0K", 17), QStringLiteral("Ungültige Antwort des Servers: "));
-        notHttp("escape sequence in the phrase", "HTTP/1.1 200 \x1b[2JOK", quotedStatusLine("HTTP/1.1 200 [2JOK"));
+        notHttp("escape sequence in the phrase", "HTTP/1.1 200 \x1b[2JOK", quotedStatusLine("HTTP/1.1 200 OK"));
         // The rule holds for every head of the request, not only the last.
         addRow("interim answer that is no HTTP", "HTTP/1.1  100 Continue\r\n\r\n" + ok + fields + b, Ends::Refused,
                quotedStatusLine("HTTP/1.1 100 Continue"));
@@ -274,7 +274,7 @@ private Q_SLOTS:
                Ends::Refused, quotedStatusLine("http/1.1 404 Not Found"));
         addRow("unasked switch to another protocol",
                "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n" + ok + fields + b,
-               Ends::Refused, QStringLiteral("HTTP-Fehler 101: Wechsel zu einem anderen Protokoll, der nicht verlangt wurde"));
+               Ends::Refused, QStringLiteral("HTTP-Fehler 101 von 127.0.0.1: Wechsel zu einem anderen Protokoll, der nicht verlangt wurde"));
         addRow("early hints first", "HTTP/1.1 103 Early Hints\r\nLink: </style.css>\r\n\r\n" + ok + fields + b,
                Ends::Done, StatusText::Done, b, length);
         // Sound status lines, HTTP/2's as libcurl writes it among them.
@@ -389,7 +389,8 @@ private Q_SLOTS:
                    "X-Sum: 42\r\nX-Other: 1\r\n\r\n",
                Ends::Done, StatusText::Done, b, CellText::UnknownSize);
         addRow("not modified with a target", "HTTP/1.1 304 Not Modified\r\nLocation: " + good.toLatin1() + "\r\n\r\n",
-               Ends::Refused, QStringLiteral("HTTP-Fehler 304: Nicht geändert"));
+               Ends::Refused, QStringLiteral("HTTP-Fehler 304 von 127.0.0.1: Der Server sendet keine Datei („nicht geändert“), obwohl "
+                              "nicht nach Änderungen gefragt wurde"));
 
         // Limits on the head: its fields and its bytes, interim heads
         // counted with the head they precede.

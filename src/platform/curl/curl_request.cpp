@@ -425,7 +425,7 @@ bool Request::endOfHead()
     if (status < 200 || status >= 300) {
         // Not followed (a redirect without a target included): an error page
         // or no file at all, which must not be stored as the download.
-        ownFailure_ = TransferErrors::httpStatus(int(status), head_.reason());
+        ownFailure_ = TransferErrors::httpStatus(facts(), int(status), head_.reason());
         return false;
     }
     if (const std::optional<QString> refused = checkFinalResponse(head_, length)) {

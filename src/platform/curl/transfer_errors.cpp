@@ -46,23 +46,42 @@ QString osCause(const RequestFacts &facts)
     return facts.osErrno ? QStringLiteral(" (%1)").arg(describeOsError(int(facts.osErrno))) : QString();
 }
 
-// A proxy that refused the tunnel to the server: its answer says why.
-QString proxyRefusal(const RequestFacts &facts)
-{
-    if (facts.connectCode == 407)
-        return withDetail(QStringLiteral("Proxy verlangt Anmeldung"),
-                          QStringLiteral("Der Proxy verlangt ein Passwort für die Verbindung zu %1 (HTTP 407)")
-                              .arg(hostAndPort(facts)));
-    return withDetail(QStringLiteral("Proxy-Fehler"),
-                      QStringLiteral("Der Proxy verweigert die Verbindung zu %1 (HTTP %2)")
-                          .arg(hostAndPort(facts), QString::number(facts.connectCode)));
-}
-
-// The proxy as the user set it: its host, the port and where it is set.
+// The proxy as the user set it: its host and where it is set.
 QString proxyName(const RequestFacts &facts)
 {
     return QStringLiteral("Der in %1 eingestellte Proxy %2")
         .arg(QString::fromLatin1(facts.proxyVariable), foreignText(facts.proxyHost));
+}
+
+// The same with its port, for a proxy that answered.
+QString proxyWithPort(const RequestFacts &facts)
+{
+    if (facts.proxyHost.isEmpty())
+        return QStringLiteral("Der Proxy");
+    return QStringLiteral("%1, Port %2").arg(proxyName(facts), QString::number(facts.proxyPort));
+}
+
+// A proxy that refused the tunnel to the server: its answer says why.
+QString proxyRefusal(const RequestFacts &facts)
+{
+    const QString proxy = proxyWithPort(facts);
+    const QString server = hostAndPort(facts);
+    const QString code = QString::number(facts.connectCode);
+    switch (facts.connectCode) {
+    case 407:
+        return withDetail(QStringLiteral("Proxy verlangt Anmeldung"),
+                          QStringLiteral("%1 will für die Verbindung zu %2 Benutzername und Passwort (HTTP 407)")
+                              .arg(proxy, server));
+    case 502:
+        return withDetail(QStringLiteral("Proxy-Fehler"),
+                          QStringLiteral("%1 bekam von %2 keine gültige Antwort (HTTP 502)").arg(proxy, server));
+    case 504:
+        return withDetail(QStringLiteral("Proxy-Fehler"),
+                          QStringLiteral("%1 bekam von %2 nicht rechtzeitig eine Antwort (HTTP 504)").arg(proxy, server));
+    default:
+        return withDetail(QStringLiteral("Proxy-Fehler"),
+                          QStringLiteral("%1 verweigert die Verbindung zu %2 (HTTP %3)").arg(proxy, server, code));
+    }
 }
 
 // No socket could be made: the cause lies with this computer, not the peer.
@@ -75,7 +94,7 @@ QString connectFailure(const RequestFacts &facts)
 {
     if (isLocalShortage(facts.osErrno))
         return withDetail(QStringLiteral("Keine Verbindung möglich"),
-                          QStringLiteral("Für die Verbindung zu %1 lässt sich keine Netzwerkverbindung öffnen%2")
+                          QStringLiteral("Zu %1 kann gerade keine weitere aufgebaut werden%2")
                               .arg(hostAndPort(facts), osCause(facts)));
     if (facts.viaProxy) {
         const QString proxy = proxyName(facts);
@@ -256,7 +275,8 @@ QString reportFor(CURLcode code, const RequestFacts &facts)
     case CURLE_HTTP3:
         return invalidServerReply(facts, QStringLiteral("Die Antwort von %1 verletzt das HTTP/3-Protokoll"));
     case CURLE_PROXY:
-        return withDetail(QStringLiteral("Proxy-Fehler"), QStringLiteral("Der Proxy lässt keine Verbindung zu"));
+        return withDetail(QStringLiteral("Proxy-Fehler"),
+                          QStringLiteral("%1 lässt keine Verbindung zu").arg(proxyWithPort(facts)));
     case CURLE_OUT_OF_MEMORY:
         return QStringLiteral("Nicht genügend Arbeitsspeicher");
     case CURLE_FAILED_INIT:
@@ -266,6 +286,8 @@ QString reportFor(CURLcode code, const RequestFacts &facts)
                           QStringLiteral("Die Netzwerkbibliothek meldet Fehler %1").arg(int(code)));
     }
 }
+
+constexpr long kProxyAuthentication = 407;
 
 struct HttpStatus {
     long status;
@@ -279,7 +301,10 @@ constexpr HttpStatus kHttpStatuses[] = {
     {301, "Weiterleitung ohne Zieladresse", "Moved Permanently"},
     {302, "Weiterleitung ohne Zieladresse", "Found"},
     {303, "Weiterleitung ohne Zieladresse", "See Other"},
-    {304, "Nicht geändert", "Not Modified"},
+    // Only an answer to a request that asks whether a file changed, which
+    // none of this program's does.
+    {304, "Der Server sendet keine Datei („nicht geändert“), obwohl nicht nach Änderungen gefragt wurde",
+     "Not Modified"},
     {307, "Weiterleitung ohne Zieladresse", "Temporary Redirect"},
     {308, "Weiterleitung ohne Zieladresse", "Permanent Redirect"},
     {400, "Ungültige Anfrage", "Bad Request"},
@@ -289,7 +314,7 @@ constexpr HttpStatus kHttpStatuses[] = {
     {404, "Nicht gefunden", "Not Found"},
     {405, "Methode nicht erlaubt", "Method Not Allowed"},
     {406, "Kein passendes Format vorhanden", "Not Acceptable"},
-    {407, "Der Proxy verlangt eine Anmeldung", "Proxy Authentication Required"},
+    {407, "Ein Proxy verlangt eine Anmeldung", "Proxy Authentication Required"},
     {408, "Zeitüberschreitung der Anfrage", "Request Timeout"},
     {409, "Konflikt", "Conflict"},
     {410, "Nicht mehr vorhanden", "Gone"},
@@ -389,16 +414,22 @@ QString notStarted()
                       QStringLiteral("Die Übertragung ließ sich nicht starten"));
 }
 
-QString httpStatus(long status, QByteArrayView reason)
+QString httpStatus(const RequestFacts &facts, long status, QByteArrayView reason)
 {
     if (status < 100 || status > 999)
         return withDetail(QStringLiteral("Ungültige Antwort des Servers"),
                           QStringLiteral("Die Statuszeile ist unlesbar"));
     const HttpStatus *known = knownStatus(status);
-    const QString meaning = known ? QString::fromUtf8(known->text) : statusClassText(status);
+    QString meaning = known ? QString::fromUtf8(known->text) : statusClassText(status);
+    QString text = QStringLiteral("HTTP-Fehler %1 von %2: ").arg(status).arg(host(facts));
+    if (status == kProxyAuthentication && !facts.proxyHost.isEmpty()) {
+        // Only a proxy asks for this: it is named, not the server.
+        text = QStringLiteral("HTTP-Fehler 407: ");
+        meaning = QStringLiteral("%1 verlangt eine Anmeldung").arg(proxyWithPort(facts));
+    }
     const QString phrase = foreignText(reason);  // HTTP/2 has none
     const bool usual = known && phrase.compare(QLatin1String(known->standard), Qt::CaseInsensitive) == 0;
-    QString text = QStringLiteral("HTTP-Fehler %1: %2").arg(status).arg(meaning);
+    text += meaning;
     if (!phrase.isEmpty() && !usual)
         text += QStringLiteral(" („%1“)").arg(phrase);
     return text;
@@ -444,7 +475,7 @@ QString tooManyHeaderFields(qsizetype limit, HeadScope scope)
 QString invalidStatusLine(const RequestFacts &facts, QByteArrayView line)
 {
     const QString shown = foreignText(line);
-    QString detail = QStringLiteral("Die Statuszeile von %1 ist kein gültiges HTTP").arg(host(facts));
+    QString detail = QStringLiteral("Die Antwort von %1 ist keine gültige Antwort eines Webservers").arg(host(facts));
     if (!shown.isEmpty())
         detail += QStringLiteral(" („%1“)").arg(shown);
     return withDetail(QStringLiteral("Ungültige Antwort des Servers"), detail);

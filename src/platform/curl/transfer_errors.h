@@ -20,8 +20,9 @@ QString curlFailure(CURLcode code, const RequestFacts &facts);
 // The request could not be set up or started (no thread, a multi error).
 QString notStarted();
 // A final response that is not a success: libcurl's status code and the
-// reason phrase as the server sent it.
-QString httpStatus(long status, QByteArrayView reason);
+// reason phrase as the server sent it, from the server of the address last
+// asked (or, for 407, the proxy).
+QString httpStatus(const RequestFacts &facts, long status, QByteArrayView reason);
 // No byte arrived for the whole request time-out.
 QString stalled(const RequestFacts &facts);
 // The body's chunked coding breaks after facts.received bytes.
