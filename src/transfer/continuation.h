@@ -3,7 +3,6 @@
 #include "transfer/internet_transfer.h"
 
 #include <QString>
-#include <optional>
 
 // What a later request for the rest of a body asks with, taken from the
 // answer that began it, or why no such request can be made: only a file
@@ -12,7 +11,7 @@
 // and only where the server did not say that it gives out no parts.
 struct Continuation {
     RangeRequest request;  // without `from` and `overlap`, which the file gives
-    std::optional<QString> refusal;
+    QString refusal;  // empty where it can be continued
 
     // Of the complete answer that `inet` has, whose body is `size` bytes
     // long (0 when unknown).

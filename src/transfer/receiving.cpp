@@ -92,7 +92,7 @@ void Transfers::keepBody(RowId row)
     const qint64 bytes = file ? file->size() : 0;
     if (bytes <= 0 || !active_->continuation || closing_)
         return;
-    if (active_->continuation->refusal)
+    if (!active_->continuation->refusal.isEmpty())
         file.reset();
     kept_.keep({row, std::move(file), bytes, active_->url, *active_->continuation});
 }

@@ -76,8 +76,8 @@ std::optional<QString> Transfers::whyNotContinued(RowId row) const
     if (!body)
         return QStringLiteral("Es ist nichts aufbewahrt: fortsetzen lässt sich nur ein Download, der abbrach, "
                               "nachdem seine Daten zu kommen begannen");
-    if (body->continuation.refusal)
-        return *body->continuation.refusal;
+    if (!body->continuation.refusal.isEmpty())
+        return body->continuation.refusal;
     if (list_.Text(row) != body->url || list_.SubItem(row, ColName) != body->file->name())
         return QStringLiteral("Adresse oder Dateiname wurden seit dem Abbruch geändert");
     return std::nullopt;
