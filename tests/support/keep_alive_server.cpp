@@ -1,6 +1,7 @@
 #include "support/keep_alive_server.h"
 
 #include <QList>
+#include <cctype>
 #include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
@@ -64,6 +65,11 @@ void KeepAliveServer::serve(int fd)
             if (got <= 0)
                 return;  // the client closed
             received.append(buffer, got);
+            if (!std::isupper(static_cast<unsigned char>(received.front()))) {
+                // Not HTTP at all (a TLS handshake, say): refused as a plain server does.
+                sendAll(fd, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                return;
+            }
             continue;
         }
         Request request{connection, received.left(received.indexOf("\r\n")).split(' ').value(1),

@@ -13,6 +13,7 @@
 // connections: for tests of the reuse of connections between downloads.
 // Answers are raw bytes (status line, head and body) set per path; a path
 // without one is answered 404 with an empty body, and the connection kept.
+// What is not HTTP at all (a TLS handshake) is answered 400, and closed.
 class KeepAliveServer {
 public:
     enum class Then {

@@ -78,7 +78,8 @@ struct TlsFixture::Tls {
     Context context;
 };
 
-TlsFixture::TlsFixture(Certificate kind) : tls_(std::make_unique<Tls>())
+TlsFixture::TlsFixture(Certificate kind, Connections connections)
+    : tls_(std::make_unique<Tls>()), kept_(connections)
 {
     const Key key(EVP_EC_gen("P-256"));
     require(key != nullptr, "no key");
@@ -106,6 +107,23 @@ QString TlsFixture::addRawAnswer(const QByteArray &answer)
     return QStringLiteral("/raw/%1").arg(rawAnswers_.size() - 1);
 }
 
+int TlsFixture::connections() const
+{
+    std::lock_guard lock(mutex_);
+    return connections_;
+}
+
+int TlsFixture::resumedSessions() const
+{
+    std::lock_guard lock(mutex_);
+    return resumed_;
+}
+
+quint16 TlsFixture::port() const
+{
+    return listener_->port();
+}
+
 void TlsFixture::serveConnection(int fd)
 {
     // OpenSSL writes to the socket without MSG_NOSIGNAL: a client that
@@ -115,16 +133,27 @@ void TlsFixture::serveConnection(int fd)
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &kSocketTimeout, sizeof kSocketTimeout);
     const Connection ssl(SSL_new(tls_->context.get()));
     if (ssl && SSL_set_fd(ssl.get(), fd) == 1 && SSL_accept(ssl.get()) == 1) {
+        {
+            std::lock_guard lock(mutex_);
+            ++connections_;
+            if (SSL_session_reused(ssl.get()))
+                ++resumed_;
+        }
         QByteArray received;
         char buffer[4096];
-        while (!received.contains("\r\n\r\n") && received.size() < kMaxRequestHead) {
-            const int n = SSL_read(ssl.get(), buffer, sizeof buffer);
-            if (n <= 0)
+        for (;;) {
+            while (!received.contains("\r\n\r\n") && received.size() < kMaxRequestHead) {
+                const int n = SSL_read(ssl.get(), buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                received.append(buffer, n);
+            }
+            const qsizetype end = received.indexOf("\r\n\r\n");
+            if (end < 0)
                 break;
-            received.append(buffer, n);
-        }
-        if (received.contains("\r\n\r\n")) {
-            const QString path = QString::fromLatin1(received.split(' ').value(1));
+            // The query is no part of the answer's path: "?again" leads to the same answer.
+            const QString path = QString::fromLatin1(received.left(end).split(' ').value(1)).section('?', 0, 0);
+            received.remove(0, end + 4);
             QByteArray answer = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
             {
                 std::lock_guard lock(mutex_);
@@ -132,14 +161,20 @@ void TlsFixture::serveConnection(int fd)
                 if (index >= 0 && index < qsizetype(rawAnswers_.size()))
                     answer = rawAnswers_[size_t(index)];
             }
+            bool sent = true;
             for (qsizetype at = 0; at < answer.size();) {
                 const int n = SSL_write(ssl.get(), answer.constData() + at, int(answer.size() - at));
-                if (n <= 0)
+                if (n <= 0) {
+                    sent = false;
                     break;
+                }
                 at += n;
             }
-            SSL_shutdown(ssl.get());
+            const QByteArray head = answer.left(answer.indexOf("\r\n\r\n")).toLower();
+            if (!sent || kept_ == Connections::OnePerRequest || head.contains("\r\nconnection: close"))
+                break;
         }
+        SSL_shutdown(ssl.get());
     }
     ERR_clear_error();
 }

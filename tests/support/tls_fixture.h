@@ -12,7 +12,7 @@
 // download begun over https may be led to. Its certificate, made when it
 // starts, is for 127.0.0.1 and signed by itself: a client trusts it by
 // taking certificatePem() as its certificate authority. Each connection
-// serves one request and closes.
+// serves one request and closes, or, kept open, one request after another.
 class TlsFixture {
 public:
     // What is wrong with the certificate, for tests of how it is refused.
@@ -21,8 +21,15 @@ public:
         Expired,    // for 127.0.0.1, expired yesterday
         OtherName,  // valid, but for the name other.example only
     };
+    enum class Connections {
+        OnePerRequest,  // closed after the answer
+        // Kept for the next request after an answer that does not say
+        // "Connection: close"; the server waits as long as the client does
+        // (an answer shorter than its length stalls).
+        KeptOpen,
+    };
 
-    explicit TlsFixture(Certificate kind = Certificate::Valid);
+    explicit TlsFixture(Certificate kind = Certificate::Valid, Connections connections = Connections::OnePerRequest);
     ~TlsFixture();
     TlsFixture(const TlsFixture &) = delete;
     TlsFixture &operator=(const TlsFixture &) = delete;
@@ -33,13 +40,22 @@ public:
     // line and head included, and then closes the connection.
     QString addRawAnswer(const QByteArray &answer);
 
+    quint16 port() const;
+    // The connections accepted so far (their handshake done), and of those
+    // the ones that resumed a TLS session of an earlier one.
+    int connections() const;
+    int resumedSessions() const;
+
 private:
     struct Tls;
     void serveConnection(int fd);
 
     std::unique_ptr<Tls> tls_;
     QByteArray certificatePem_;
+    const Connections kept_;
     mutable std::mutex mutex_;
     std::vector<QByteArray> rawAnswers_;  // served under /raw/<index>
+    int connections_ = 0;
+    int resumed_ = 0;
     std::unique_ptr<LoopbackListener> listener_;  // last: its threads use the members above
 };

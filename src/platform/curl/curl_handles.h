@@ -10,6 +10,9 @@ struct CurlEasyDeleter {
 struct CurlMultiDeleter {
     void operator()(CURLM *multi) const noexcept { curl_multi_cleanup(multi); }
 };
+struct CurlShareDeleter {
+    void operator()(CURLSH *share) const noexcept { curl_share_cleanup(share); }
+};
 struct CurlUrlDeleter {
     void operator()(CURLU *url) const noexcept { curl_url_cleanup(url); }
 };
@@ -19,6 +22,7 @@ struct CurlStringDeleter {
 
 using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
 using CurlMulti = std::unique_ptr<CURLM, CurlMultiDeleter>;
+using CurlShare = std::unique_ptr<CURLSH, CurlShareDeleter>;
 using CurlUrl = std::unique_ptr<CURLU, CurlUrlDeleter>;
 using CurlString = std::unique_ptr<char, CurlStringDeleter>;
 

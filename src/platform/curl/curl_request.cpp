@@ -92,9 +92,11 @@ public:
 
 private:
     std::optional<QByteArray> checkedUrl();
-    CURLcode setUp(CURL *easy, const QByteArray &url);
-    KeptConnection::Handles takeHandles();
+    CURLcode setUp(CURL *easy, const QByteArray &url, CURLSH *share);
+    template <typename Value>
+    void set(CURL *easy, CURLoption option, Value value);
     CURLcode perform(CURLM *multi, CURL *easy);
+    bool endedCleanly(CURLcode code) const;
     void recordOutcome(CURL *easy, CURLcode code);
     std::optional<QString> refusedRedirect(CURL *easy, CURLcode code) const;
     void report(int state) { observer_.stateReached(state); }
@@ -141,6 +143,7 @@ private:
     bool completed_ = false;    // 12 reported: the body goes to the buffer
     curl_off_t handedOut_ = 0;  // body bytes given to the buffer
     ConnectAttempt attempt_;
+    CURLcode setUpResult_ = CURLE_OK;  // of the first option that libcurl refused
     bool timedOut_ = false;
     std::optional<QString> ownFailure_;  // decided here rather than by libcurl
     CurlSlist rangeHeaders_;    // for a request for the rest of a body
@@ -152,17 +155,25 @@ void Request::run() noexcept
     try {
         if (const std::optional<QByteArray> url = checkedUrl()) {
             report(icHostResolvingHost);
-            KeptConnection::Handles handles = takeHandles();
-            easy_ = handles.easy.get();
-            CURLcode code = handles.easy && handles.multi ? setUp(easy_, *url) : CURLE_OUT_OF_MEMORY;
-            if (code == CURLE_OK)
-                code = perform(handles.multi.get(), easy_);
-            recordOutcome(easy_, code);
-            easy_ = nullptr;
+            std::unique_ptr<KeptConnection::Session> session = job_.connection->take();
+            CURLcode code = CURLE_OUT_OF_MEMORY;
+            {
+                // The request's own easy handle, never used for another one,
+                // and gone before the session is kept.
+                const CurlEasy easy(curl_easy_init());
+                easy_ = easy.get();
+                if (easy_)
+                    code = setUp(easy_, *url, session->share());
+                if (code == CURLE_OK)
+                    code = perform(session->multi(), easy_);
+                recordOutcome(easy_, code);
+                easy_ = nullptr;
+            }
             // Kept before the body's end is told: the next download may
-            // start as soon as this one is done.
-            if (!job_.aborted() && handles.easy && handles.multi)
-                job_.connection->keep(std::move(handles));
+            // start as soon as this one is done. After anything but a clean
+            // end the next one starts afresh.
+            if (endedCleanly(code))
+                job_.connection->keep(std::move(session));
         }
     } catch (...) {
         job_.setFailure(TransferErrors::curlFailure(CURLE_OUT_OF_MEMORY, {}));
@@ -216,60 +227,67 @@ std::optional<QByteArray> Request::checkedUrl()
     return QByteArray(full.get());
 }
 
-CURLcode Request::setUp(CURL *easy, const QByteArray &url)
+// Sets every option of the request on its fresh easy handle. An option
+// that libcurl refuses is a failure of the program's own, named as such.
+CURLcode Request::setUp(CURL *easy, const QByteArray &url, CURLSH *share)
 {
     curl_blob caBlob{const_cast<char *>(job_.trustedCertificates.constData()),
                      size_t(job_.trustedCertificates.size()), CURL_BLOB_COPY};
-    const CURLcode results[] = {
-        curl_easy_setopt(easy, CURLOPT_URL, url.constData()),
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L),
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kProtocols),
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure_ ? kSecureProtocols : kProtocols),
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L),
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects),
-        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, job_.trustedCertificates.isEmpty() ? nullptr : &caBlob),
-        job_.trustedCertificateFile.isEmpty()
-            ? CURLE_OK
-            : curl_easy_setopt(easy, CURLOPT_CAINFO, job_.trustedCertificateFile.constData()),
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, job_.userAgent.isEmpty() ? nullptr : job_.userAgent.constData()),
-        // No signals in a threaded program, and no waiting for a stuck name
-        // lookup when the request is given up.
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L),
-        curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L),
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(job_.timeout.count())),
-        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, long(MemoryBounds::kNetworkReadBytes)),
-        // A proxy's answer to CONNECT is not the server's response.
-        curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L),
-        curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Request::openSocket),
-        curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this),
-        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Request::beforeRequest),
-        curl_easy_setopt(easy, CURLOPT_PREREQDATA, this),
-        // The debug callback is the one place that says the request went out;
-        // it is called only in verbose mode, and then instead of any output.
-        curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &Request::debug),
-        curl_easy_setopt(easy, CURLOPT_DEBUGDATA, this),
-        curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L),
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Request::headerLine),
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this),
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Request::bodyBytes),
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this),
-        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L),
-        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Request::progress),
-        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this),
-        setUpRange(easy, job_.range, rangeHeaders_),
-    };
-    for (const CURLcode result : results)
-        if (result != CURLE_OK)
-            return result;
-    return CURLE_OK;
+    set(easy, CURLOPT_SHARE, share);
+    set(easy, CURLOPT_URL, url.constData());
+    set(easy, CURLOPT_HTTPGET, 1L);
+    set(easy, CURLOPT_PROTOCOLS_STR, kProtocols);
+    set(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure_ ? kSecureProtocols : kProtocols);
+    set(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    set(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    if (!job_.trustedCertificates.isEmpty())
+        set(easy, CURLOPT_CAINFO_BLOB, &caBlob);
+    if (!job_.trustedCertificateFile.isEmpty())
+        set(easy, CURLOPT_CAINFO, job_.trustedCertificateFile.constData());
+    if (!job_.userAgent.isEmpty())
+        set(easy, CURLOPT_USERAGENT, job_.userAgent.constData());
+    // No signals in a threaded program, and no waiting for a stuck name
+    // lookup when the request is given up.
+    set(easy, CURLOPT_NOSIGNAL, 1L);
+    set(easy, CURLOPT_QUICK_EXIT, 1L);
+    set(easy, CURLOPT_CONNECTTIMEOUT_MS, long(job_.timeout.count()));
+    set(easy, CURLOPT_BUFFERSIZE, long(MemoryBounds::kNetworkReadBytes));
+    // A proxy's answer to CONNECT is not the server's response.
+    set(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    set(easy, CURLOPT_OPENSOCKETFUNCTION, &Request::openSocket);
+    set(easy, CURLOPT_OPENSOCKETDATA, this);
+    set(easy, CURLOPT_PREREQFUNCTION, &Request::beforeRequest);
+    set(easy, CURLOPT_PREREQDATA, this);
+    // The debug callback is the one place that says the request went out;
+    // it is called only in verbose mode, and then instead of any output.
+    set(easy, CURLOPT_DEBUGFUNCTION, &Request::debug);
+    set(easy, CURLOPT_DEBUGDATA, this);
+    set(easy, CURLOPT_VERBOSE, 1L);
+    set(easy, CURLOPT_HEADERFUNCTION, &Request::headerLine);
+    set(easy, CURLOPT_HEADERDATA, this);
+    set(easy, CURLOPT_WRITEFUNCTION, &Request::bodyBytes);
+    set(easy, CURLOPT_WRITEDATA, this);
+    set(easy, CURLOPT_NOPROGRESS, 0L);
+    set(easy, CURLOPT_XFERINFOFUNCTION, &Request::progress);
+    set(easy, CURLOPT_XFERINFODATA, this);
+    if (setUpResult_ == CURLE_OK) {
+        setUpResult_ = setUpRange(easy, job_.range, rangeHeaders_);
+        if (setUpResult_ != CURLE_OK)
+            ownFailure_ = TransferErrors::optionRefused(CURLOPT_RANGE, setUpResult_);
+    }
+    return setUpResult_;
 }
 
-// The handles that the last request left, with its connection, or new ones.
-KeptConnection::Handles Request::takeHandles()
+// Sets one option unless one before it was refused; the first refusal is
+// the request's failure.
+template <typename Value>
+void Request::set(CURL *easy, CURLoption option, Value value)
 {
-    if (std::optional<KeptConnection::Handles> kept = job_.connection->take())
-        return std::move(*kept);
-    return {CurlMulti(curl_multi_init()), CurlEasy(curl_easy_init())};
+    if (setUpResult_ != CURLE_OK)
+        return;
+    setUpResult_ = curl_easy_setopt(easy, option, value);
+    if (setUpResult_ != CURLE_OK)
+        ownFailure_ = TransferErrors::optionRefused(option, setUpResult_);
 }
 
 CURLcode Request::perform(CURLM *multi, CURL *easy)
@@ -301,6 +319,13 @@ CURLcode Request::perform(CURLM *multi, CURL *easy)
     job_.setWakeTarget(nullptr);
     curl_multi_remove_handle(multi, easy);
     return result;
+}
+
+// The request is over with its whole body handed out and no failure of any
+// kind: what it leaves may serve the next one.
+bool Request::endedCleanly(CURLcode code) const
+{
+    return code == CURLE_OK && completed_ && !ownFailure_ && !job_.aborted() && !job_.failure();
 }
 
 void Request::recordOutcome(CURL *easy, CURLcode code)

@@ -9,9 +9,9 @@
 // thread, which takes the next request once its own has ended (a thread
 // still ending a given-up request is never waited for); state reports reach
 // the owner's thread as queued events, and the body flows through a bounded
-// buffer that GetChunk drains. A request that ended by itself leaves its
-// connection open for the next one (see KeptConnection); every request is
-// checked on its own all the same.
+// buffer that GetChunk drains. A request that ended cleanly leaves its
+// connection and TLS sessions for the next one (see KeptConnection); every
+// request has its own easy handle and is checked on its own all the same.
 //
 // HTTPS trusts the system's certificate authorities, or those in the file
 // that SSL_CERT_FILE names, as programs built on OpenSSL do.

@@ -6,12 +6,8 @@
 CURLcode setUpRange(CURL *easy, const std::optional<RangeRequest> &range, CurlSlist &headers)
 {
     headers.reset();
-    if (!range) {
-        // A kept handle may still hold the last request's: none for this one.
-        const CURLcode results[] = {curl_easy_setopt(easy, CURLOPT_RANGE, nullptr),
-                                    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr)};
-        return results[0] != CURLE_OK ? results[0] : results[1];
-    }
+    if (!range)
+        return CURLE_OK;  // the handle is new: it asks for the whole file
     const QByteArray start = QByteArray::number(range->from - range->overlap.size()) + '-';
     // The server sends the part only if the file is still the one that the
     // validator names, and the whole file otherwise.

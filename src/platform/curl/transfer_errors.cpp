@@ -414,6 +414,20 @@ QString notStarted()
                       QStringLiteral("Die Übertragung ließ sich nicht starten"));
 }
 
+QString optionRefused(CURLoption option, CURLcode code)
+{
+    if (code == CURLE_OUT_OF_MEMORY)
+        return reportFor(code, {});
+    const curl_easyoption *known = curl_easy_option_by_id(option);
+    const QString name = known ? QStringLiteral("CURLOPT_") + QString::fromLatin1(known->name)
+                               : QStringLiteral("Nummer %1").arg(int(option));
+    return withDetail(QStringLiteral("Fehler im Programm"),
+                      QStringLiteral("Das Programm konnte die Anfrage nicht einrichten (libcurl lehnt die "
+                                     "Einstellung %1 ab, Code %2)")
+                          .arg(name)
+                          .arg(int(code)));
+}
+
 QString httpStatus(const RequestFacts &facts, long status, QByteArrayView reason)
 {
     if (status < 100 || status > 999)

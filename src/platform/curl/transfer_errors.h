@@ -19,6 +19,9 @@ namespace TransferErrors {
 QString curlFailure(CURLcode code, const RequestFacts &facts);
 // The request could not be set up or started (no thread, a multi error).
 QString notStarted();
+// libcurl refused one of the options that the program sets on a request:
+// the program's own failure, not the server's or the network's.
+QString optionRefused(CURLoption option, CURLcode code);
 // A final response that is not a success: libcurl's status code and the
 // reason phrase as the server sent it, from the server of the address last
 // asked (or, for 407, the proxy).
