@@ -20,6 +20,8 @@
 #include <QMenu>
 #include <QTimer>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
 
 using HttpWindowWait::kWaitMs;
 using Answer = RangeFile::Answer;
@@ -314,6 +316,36 @@ private Q_SLOTS:
         QCOMPARE(starts.size(), size_t(3));
         for (const BodyStart &start : starts)
             QCOMPARE(start.status, StatusText::Receiving);  // the rest each time, never anew
+    }
+
+    // A write that failed (the file-size limit, as a full disk) breaks the
+    // download off with what was written kept; once the cause is gone, the
+    // download is continued from there.
+    void aWriteErrorThatIsGoneIsContinued()
+    {
+        WorkDir dir;
+        HttpWindow w;
+        RangeFile file(*server_, patternBytes(kFileBytes, 3));
+        const RowId row = w.add(file.url());
+        {
+            rlimit saved{};
+            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+            const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit lowered{rlim_t(100 * 1024), saved.rlim_max};
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
+            const bool ended = w.download(row);
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, previous);
+            QVERIFY(ended);
+        }
+        QVERIFY2(w.status(row).contains("Die Datei ist zu groß"), qPrintable(w.status(row)));
+        QCOMPARE(dir.files(), QStringList());
+        const qint64 kept = unnamedFileSize(dir.path());
+        QVERIFY2(kept > 0 && kept <= 100 * 1024, qPrintable(QString::number(kept)));
+        QVERIFY(continueDownload(w, row));
+        QCOMPARE(w.status(row), StatusText::Done);
+        QVERIFY(dir.read(w.cell(row, ColName)) == file.bytes());
+        QCOMPARE(file.asked().back().first, rangeFrom(std::max<qint64>(0, kept - kOverlap)));
     }
 
     // A continuation cancelled midway keeps what it has added; continued
