@@ -133,6 +133,8 @@ set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/ShlibsOverride.cmake)
 # them either. libqt6gui6 holds those for X (xcb) and offscreen; the one for
 # Wayland sessions is qt6-wayland's. Qt's own German texts (the editors'
 # context menu) are in qt6-translations-l10n; without them they are English.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")
+# "Datei öffnen" and "Ordner öffnen" find and start the desktop's program
+# with xdg-utils; without them they open nothing.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n, xdg-utils")
 
 include(CPack)

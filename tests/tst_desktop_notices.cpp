@@ -91,7 +91,7 @@ private:
     struct Desktop {
         Desktop(const QDBusConnection &bus, bool active)
         {
-            f.window->notifier().setShell(std::make_unique<DBusDesktopShell>(bus));
+            f.window->setShell(std::make_unique<DBusDesktopShell>(bus));
             f.window->show();
             QWidget *front = f.window.get();
             if (!active) {

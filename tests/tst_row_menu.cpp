@@ -1,5 +1,6 @@
 // A row's context menu: open the finished file or its folder through the
 // desktop, copy the address of any row; and how the user opens it.
+#include "support/fake_desktop_shell.h"
 #include "support/window_fixture.h"
 #include "support/work_dir.h"
 #include "window/row_menu.h"
@@ -36,14 +37,12 @@ QMenu *openMenu()
 struct MenuFixture {
     WorkDir dir;
     WindowFixture f;
-    QList<QUrl> opened;
-    bool opens = true;
+    FakeDesktopShell *desktop = nullptr;
     MenuFixture()
     {
-        f.window->rowMenu().setOpener([this](const QUrl &url) {
-            opened << url;
-            return opens;
-        });
+        auto shell = std::make_unique<FakeDesktopShell>();
+        desktop = shell.get();
+        f.window->setShell(std::move(shell));
         f.window->show();
         if (!QTest::qWaitForWindowExposed(f.window.get()))
             qFatal("the window was not shown");
@@ -103,11 +102,11 @@ private Q_SLOTS:
         action(*menu, "Datei öffnen")->trigger();
         action(*menu, "Ordner öffnen")->trigger();
         const QString folder = QDir::currentPath();
-        QCOMPARE(m.opened, (QList<QUrl>{QUrl::fromLocalFile(folder + "/d_file.bin"), QUrl::fromLocalFile(folder)}));
+        QCOMPARE(m.desktop->opened, (QList<QUrl>{QUrl::fromLocalFile(folder + "/d_file.bin"), QUrl::fromLocalFile(folder)}));
         QVERIFY(m.f.messages->shown.isEmpty());
 
         // No program for it: the user is told.
-        m.opens = false;
+        m.desktop->hasPrograms = false;
         action(*menu, "Datei öffnen")->trigger();
         QCOMPARE(m.f.messages->shown.size(), 1);
         QVERIFY2(m.f.messages->shown[0].contains("d_file.bin") && m.f.messages->shown[0].contains("nicht öffnen"),
@@ -125,7 +124,7 @@ private Q_SLOTS:
             QSKIP("this platform has no clipboard");
         action(*menu, "Adresse kopieren")->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), url);
-        QVERIFY(m.opened.isEmpty());
+        QVERIFY(m.desktop->opened.isEmpty());
     }
 
     // A right click on a row, the menu key and Shift+F10 open the menu of
@@ -178,7 +177,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!openMenu());
         QCOMPARE(m.f.texts(1) + m.f.texts(2), before);
         QCOMPARE(checks.count(), 0);
-        QVERIFY(m.opened.isEmpty());
+        QVERIFY(m.desktop->opened.isEmpty());
         QVERIFY(m.f.messages->shown.isEmpty());
     }
 

@@ -19,18 +19,21 @@ TOBRIN_BUILD_PACKAGES=(
 
 # What running the program on a desktop needs beyond its libraries: Qt's
 # platform plugin for Wayland sessions (the one for X comes with libqt6gui6;
-# qt6-qpa-plugins holds only the VNC and touch-input plugins), and Qt's own
-# German texts.
+# qt6-qpa-plugins holds only the VNC and touch-input plugins), Qt's own
+# German texts, and xdg-utils, which find and start the desktop's program
+# for a finished download's file.
 TOBRIN_RUN_PACKAGES=(
-  qt6-wayland qt6-translations-l10n
+  qt6-wayland qt6-translations-l10n xdg-utils
 )
 
 # What the test suite needs beyond the build: the validators of the desktop
 # entry and of the AppStream metainfo, Qt's German texts, dbus-daemon for a
-# session bus of the tests' own, and nginx, which the tests start on
-# 127.0.0.1 with a configuration of their own to continue downloads from.
+# session bus of the tests' own, nginx, which the tests start on
+# 127.0.0.1 with a configuration of their own to continue downloads from,
+# and xdg-utils with file (by which xdg-open tells a file's type where no
+# desktop runs) for opening files on a desktop the tests make.
 TOBRIN_TEST_PACKAGES=(
-  desktop-file-utils appstream qt6-translations-l10n dbus-daemon nginx
+  desktop-file-utils appstream qt6-translations-l10n dbus-daemon nginx xdg-utils file
 )
 
 # The CMake options every build in build/ is configured with. scripts/run and

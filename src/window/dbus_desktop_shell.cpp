@@ -1,6 +1,7 @@
 #include "window/dbus_desktop_shell.h"
 
 #include "window/app_info.h"
+#include "window/desktop_programs.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -97,4 +98,9 @@ void DBusDesktopShell::showProgress(std::optional<double> share)
         : QVariantMap{{QStringLiteral("progress"), 0.0}, {QStringLiteral("progress-visible"), false}};
     update << QStringLiteral("application://%1.desktop").arg(AppInfo::DesktopId) << properties;
     bus().send(update);
+}
+
+bool DBusDesktopShell::open(const QUrl &url)
+{
+    return DesktopPrograms::open(url);
 }

@@ -14,6 +14,7 @@
 // through the launcher-entry signal (com.canonical.Unity.LauncherEntry) that
 // Plasma's task manager and other docks read. Every call is asynchronous, and
 // where no bus or no service answers nothing is shown and nothing reported.
+// Files and folders are opened with the programs DesktopPrograms finds.
 class DBusDesktopShell : public QObject, public DesktopShell {
     Q_OBJECT
 public:
@@ -23,6 +24,7 @@ public:
 
     void notify(const QString &summary, const QString &body) override;
     void showProgress(std::optional<double> share) override;
+    bool open(const QUrl &url) override;
 
     static constexpr int kCallTimeoutMs = 5000;
 

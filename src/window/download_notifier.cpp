@@ -18,9 +18,9 @@ DownloadNotifier::DownloadNotifier(Transfers &transfers, const DownloadList &lis
 
 DownloadNotifier::~DownloadNotifier() = default;
 
-void DownloadNotifier::setShell(std::unique_ptr<DesktopShell> shell)
+void DownloadNotifier::setShell(DesktopShell *shell)
 {
-    shell_ = std::move(shell);
+    shell_ = shell;
     shownShare_.reset();
 }
 

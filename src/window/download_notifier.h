@@ -4,7 +4,6 @@
 #include "window/desktop_shell.h"
 
 #include <QObject>
-#include <memory>
 #include <optional>
 
 class DownloadList;
@@ -23,7 +22,8 @@ public:
                      QObject *parent = nullptr);
     ~DownloadNotifier() override;
 
-    void setShell(std::unique_ptr<DesktopShell> shell);
+    // The desktop to tell, which outlives the notifier; none tells nothing.
+    void setShell(DesktopShell *shell);
 
 private:
     void bodyStarted(RowId row, qint64 size);
@@ -33,6 +33,6 @@ private:
 
     const DownloadList &list_;
     const QWidget &window_;
-    std::unique_ptr<DesktopShell> shell_;
+    DesktopShell *shell_ = nullptr;
     std::optional<double> shownShare_;
 };

@@ -1,6 +1,5 @@
 #include "window/app_info.h"
 #include "window/dbus_desktop_shell.h"
-#include "window/download_notifier.h"
 #include "window/qt_texts.h"
 #include "window/start_folder.h"
 #include "window/varkel.h"
@@ -19,7 +18,7 @@ int main(int argc, char *argv[])
     installQtGermanTexts(app);
 
     Varkel window;
-    window.notifier().setShell(std::make_unique<DBusDesktopShell>());
+    window.setShell(std::make_unique<DBusDesktopShell>());
     // The window has the program's icon; the message boxes get it too.
     QApplication::setWindowIcon(window.windowIcon());
     window.show();

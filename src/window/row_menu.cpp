@@ -4,10 +4,10 @@
 #include "platform/listview/list_view.h"
 #include "transfer/status_texts.h"
 #include "transfer/transfers.h"
+#include "window/desktop_shell.h"
 
 #include <QAction>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -29,7 +29,7 @@ QAction *firstItem(const QMenu &menu)
 }
 
 RowMenu::RowMenu(ListView &list, Transfers &transfers, MessageSink &messages, QObject *parent)
-    : QObject(parent), list_(list), transfers_(transfers), messages_(messages), opener_(&QDesktopServices::openUrl)
+    : QObject(parent), list_(list), transfers_(transfers), messages_(messages)
 {
     connect(&list, &ListView::RowMenuRequested, this, &RowMenu::popUp);
     connect(&list, &ListView::ListMenuRequested, this,
@@ -116,6 +116,6 @@ void RowMenu::show(std::unique_ptr<QMenu> menu, const QPoint &globalPos)
 
 void RowMenu::open(const QUrl &url, const QString &what)
 {
-    if (!opener_(url))
+    if (!shell_ || !shell_->open(url))
         messages_.show(what + QStringLiteral(" lässt sich nicht öffnen: kein Programm dafür gefunden"));
 }

@@ -6,9 +6,9 @@
 #include <QObject>
 #include <QPoint>
 #include <QUrl>
-#include <functional>
 #include <memory>
 
+class DesktopShell;
 class ListView;
 class QMenu;
 class Transfers;
@@ -16,19 +16,16 @@ class Transfers;
 // A row's context menu in the list: "Fortsetzen" for a download that broke
 // off (disabled, its tool tip saying why, where it cannot be continued),
 // "Datei öffnen" and "Ordner öffnen" for a finished download (its file, and
-// the working folder it lies in, with the desktop's default handler),
-// "Adresse kopieren" for every row. It and the
-// menu of the list's empty space end in "Einfügen", the paste of Ctrl+V.
+// the working folder it lies in, with the desktop's program for it),
+// "Adresse kopieren" for every row. It and the menu of the list's empty
+// space end in "Einfügen", the paste of Ctrl+V.
 class RowMenu : public QObject {
     Q_OBJECT
 public:
-    // Hands a file or folder to the desktop; false when none would take it.
-    using Opener = std::function<bool(const QUrl &)>;
-
     RowMenu(ListView &list, Transfers &transfers, MessageSink &messages, QObject *parent = nullptr);
 
-    // Tests put an opener of their own here, so that no desktop is needed.
-    void setOpener(Opener opener) { opener_ = std::move(opener); }
+    // The desktop that opens files and folders; without one nothing opens.
+    void setShell(DesktopShell *shell) { shell_ = shell; }
     // The menu for `row`, its actions bound to it, shown by popUp.
     std::unique_ptr<QMenu> menuFor(RowId row);
     // The menu of the list's empty space.
@@ -44,5 +41,5 @@ private:
     ListView &list_;
     Transfers &transfers_;
     MessageSink &messages_;
-    Opener opener_;
+    DesktopShell *shell_ = nullptr;
 };

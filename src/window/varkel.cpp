@@ -107,6 +107,13 @@ Varkel::Varkel(std::unique_ptr<InternetTransfer> inet, std::unique_ptr<MessageSi
 
 Varkel::~Varkel() = default;
 
+void Varkel::setShell(std::unique_ptr<DesktopShell> shell)
+{
+    notifier_->setShell(shell.get());
+    rowMenu_->setShell(shell.get());
+    shell_ = std::move(shell);
+}
+
 void Varkel::setUpList()
 {
     list_->setObjectName(QStringLiteral("List"));

@@ -2,6 +2,7 @@
 
 #include "base/messages.h"
 #include "transfer/internet_transfer.h"
+#include "window/desktop_shell.h"
 #include "window/resize_rule.h"
 
 #include <QWidget>
@@ -34,7 +35,10 @@ public:
     InternetTransfer &Inet1() const { return *inet_; }
     ListHandlers &listHandlers() const { return *listHandlers_; }
     Transfers &transfers() const { return *transfers_; }
-    // Tells the desktop of downloads; main gives it the desktop to tell.
+    // The desktop that the notifier tells of downloads and the row menu
+    // opens files with; main gives the real one. Without one nothing is told
+    // and nothing opened.
+    void setShell(std::unique_ptr<DesktopShell> shell);
     DownloadNotifier &notifier() const { return *notifier_; }
     RowMenu &rowMenu() const { return *rowMenu_; }
     DownloadAnnouncer &announcer() const { return *announcer_; }
@@ -51,6 +55,7 @@ private:
 
     std::unique_ptr<InternetTransfer> inet_;
     std::unique_ptr<MessageSink> messages_;
+    std::unique_ptr<DesktopShell> shell_;  // before those that use it, which go first
     QLabel *label1_;
     ListView *list_;
     QPushButton *add_;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QByteArray>
+#include "support/environment_variable.h"
+
 #include <QtGlobal>
-#include <optional>
 
 // The tests' servers listen on 127.0.0.1 and are reached directly, whatever
 // proxy the machine that runs the tests has set: every proxy variable that
@@ -18,29 +18,4 @@ inline void reachLoopbackDirectly()
 
 // One proxy variable ("https_proxy", ...) set for the object's lifetime;
 // nothing is set for an empty name.
-class ProxyVariable {
-public:
-    ProxyVariable(QByteArray name, const QByteArray &value) : name_(std::move(name))
-    {
-        if (name_.isEmpty())
-            return;
-        if (qEnvironmentVariableIsSet(name_.constData()))
-            previous_ = qgetenv(name_.constData());
-        qputenv(name_.constData(), value);
-    }
-    ~ProxyVariable()
-    {
-        if (name_.isEmpty())
-            return;
-        if (previous_)
-            qputenv(name_.constData(), *previous_);
-        else
-            qunsetenv(name_.constData());
-    }
-    ProxyVariable(const ProxyVariable &) = delete;
-    ProxyVariable &operator=(const ProxyVariable &) = delete;
-
-private:
-    QByteArray name_;
-    std::optional<QByteArray> previous_;
-};
+using ProxyVariable = EnvironmentVariable;
