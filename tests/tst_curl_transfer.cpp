@@ -493,6 +493,41 @@ private Q_SLOTS:
         QVERIFY(!run.states.contains(icResponseCompleted));
     }
 
+    // Over HTTP/2 libcurl reads a head whole before it hands any of it over,
+    // and gives up on one it cannot hold (over 128 KiB, or a field over 64
+    // KiB) as if the connection broke: the report says what the server sent.
+    void http2HeadsTooLargeForTheLibrarySaySo_data()
+    {
+        QTest::addColumn<QByteArray>("fields");
+        QTest::addColumn<QString>("report");  // empty: the download is complete
+        const auto fields = [](int count, qsizetype size) {
+            QByteArray lines;
+            for (int i = 0; i < count; ++i)
+                lines += "X-F" + QByteArray::number(i) + ": " + QByteArray(size, 'a') + "\r\n";
+            return lines;
+        };
+        const QString tooLarge = QStringLiteral("Antwortkopf zu groß: 127.0.0.1 sendet über HTTP/2 einen Antwortkopf, "
+                                                "der zu groß ist, um ihn zu lesen");
+        QTest::newRow("head of a few fields") << fields(20, 100) << QString();
+        QTest::newRow("head of 200 KB") << fields(200, 1000) << tooLarge;
+        QTest::newRow("field of 70 KB") << fields(1, 70000) << tooLarge;
+    }
+
+    void http2HeadsTooLargeForTheLibrarySaySo()
+    {
+        QFETCH(QByteArray, fields);
+        QFETCH(QString, report);
+        TlsFixture server;
+        server.answerHttp2("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n" + fields + "\r\nabc");
+        CurlTransfer inet;
+        inet.setTrustedCertificates(server.certificatePem());
+        const Run run = runToEnd(inet, server.url(QStringLiteral("/file.bin")));
+        QCOMPARE(run.report, report);
+        QCOMPARE(run.complete, report.isEmpty());
+        if (run.complete)
+            QCOMPARE(run.body, QByteArray("abc"));
+    }
+
     // With no file descriptor left, no socket can be made: the report says
     // so rather than blaming the server.
     void noFreeFileDescriptorIsNamedAsTheCause()

@@ -1,6 +1,7 @@
 #include "support/tls_fixture.h"
 
 #include "base/thread_signals.h"
+#include "support/http2_answer.h"
 
 #include <QList>
 
@@ -64,6 +65,47 @@ OwnedCertificate makeCertificate(EVP_PKEY *key, TlsFixture::Certificate kind)
     return certificate;
 }
 
+// HTTP/2 when the client offers it.
+int selectHttp2(const unsigned char **out, unsigned char *outSize, const unsigned char *in, unsigned inSize)
+{
+    static const unsigned char kHttp2[] = {2, 'h', '2'};
+    unsigned char *selected = nullptr;
+    if (SSL_select_next_proto(&selected, outSize, kHttp2, sizeof kHttp2, in, inSize) != OPENSSL_NPN_NEGOTIATED)
+        return SSL_TLSEXT_ERR_NOACK;
+    *out = selected;
+    return SSL_TLSEXT_ERR_OK;
+}
+
+bool sendAll(SSL *ssl, const QByteArray &bytes)
+{
+    for (qsizetype at = 0; at < bytes.size();) {
+        const int n = SSL_write(ssl, bytes.constData() + at, int(bytes.size() - at));
+        if (n <= 0)
+            return false;
+        at += n;
+    }
+    return true;
+}
+
+// Reads the client's preface and frames up to its request, sends the answer
+// and waits for the client to close, which the answer's GOAWAY asks for.
+void serveHttp2(SSL *ssl, const QByteArray &answer)
+{
+    QByteArray received;
+    char buffer[4096];
+    std::optional<quint32> stream;
+    while (!(stream = Http2Answer::requestStream(received)) && received.size() < kMaxRequestHead) {
+        const int n = SSL_read(ssl, buffer, sizeof buffer);
+        if (n <= 0)
+            return;
+        received.append(buffer, n);
+    }
+    if (!stream || !sendAll(ssl, Http2Answer::frames(answer, *stream)))
+        return;
+    while (SSL_read(ssl, buffer, sizeof buffer) > 0) {
+    }
+}
+
 QByteArray pemOf(X509 *certificate)
 {
     const Memory memory(BIO_new(BIO_s_mem()));
@@ -89,6 +131,15 @@ TlsFixture::TlsFixture(Certificate kind, Connections connections)
     require(tls_->context && SSL_CTX_use_certificate(tls_->context.get(), certificate.get()) == 1 &&
                 SSL_CTX_use_PrivateKey(tls_->context.get(), key.get()) == 1,
             "no context");
+    // HTTP/1.1, as a server without ALPN, until HTTP/2 is asked for.
+    SSL_CTX_set_alpn_select_cb(
+        tls_->context.get(),
+        [](SSL *, const unsigned char **out, unsigned char *outSize, const unsigned char *in, unsigned inSize,
+           void *self) {
+            return static_cast<TlsFixture *>(self)->http2Answer() ? selectHttp2(out, outSize, in, inSize)
+                                                                  : SSL_TLSEXT_ERR_NOACK;
+        },
+        this);
     // Only now, with the certificate in place, is anything accepted.
     listener_ = std::make_unique<LoopbackListener>([this](int fd) { serveConnection(fd); });
 }
@@ -124,6 +175,18 @@ quint16 TlsFixture::port() const
     return listener_->port();
 }
 
+void TlsFixture::answerHttp2(const QByteArray &answer)
+{
+    std::lock_guard lock(mutex_);
+    http2Answer_ = answer;
+}
+
+std::optional<QByteArray> TlsFixture::http2Answer() const
+{
+    std::lock_guard lock(mutex_);
+    return http2Answer_;
+}
+
 void TlsFixture::serveConnection(int fd)
 {
     // OpenSSL writes to the socket without MSG_NOSIGNAL: a client that
@@ -138,6 +201,15 @@ void TlsFixture::serveConnection(int fd)
             ++connections_;
             if (SSL_session_reused(ssl.get()))
                 ++resumed_;
+        }
+        const unsigned char *protocol = nullptr;
+        unsigned protocolSize = 0;
+        SSL_get0_alpn_selected(ssl.get(), &protocol, &protocolSize);
+        if (QByteArrayView(reinterpret_cast<const char *>(protocol), qsizetype(protocolSize)) == "h2") {
+            serveHttp2(ssl.get(), http2Answer().value_or(QByteArray()));
+            SSL_shutdown(ssl.get());
+            ERR_clear_error();
+            return;
         }
         QByteArray received;
         char buffer[4096];

@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 // An HTTPS server on 127.0.0.1 that sends raw answers, for tests of what a
@@ -13,6 +14,8 @@
 // starts, is for 127.0.0.1 and signed by itself: a client trusts it by
 // taking certificatePem() as its certificate authority. Each connection
 // serves one request and closes, or, kept open, one request after another.
+// It speaks HTTP/1.1, and HTTP/2 to a client that asks for it once
+// answerHttp2() is called.
 class TlsFixture {
 public:
     // What is wrong with the certificate, for tests of how it is refused.
@@ -39,6 +42,10 @@ public:
     // A new path under which the server sends `answer` byte for byte, status
     // line and head included, and then closes the connection.
     QString addRawAnswer(const QByteArray &answer);
+    // From now on the server offers HTTP/2 (ALPN), and answers every
+    // request made that way with `answer`, an HTTP/1.1 answer sent as its
+    // HTTP/2 frames, whatever the path.
+    void answerHttp2(const QByteArray &answer);
 
     quint16 port() const;
     // The connections accepted so far (their handshake done), and of those
@@ -49,12 +56,14 @@ public:
 private:
     struct Tls;
     void serveConnection(int fd);
+    std::optional<QByteArray> http2Answer() const;
 
     std::unique_ptr<Tls> tls_;
     QByteArray certificatePem_;
     const Connections kept_;
     mutable std::mutex mutex_;
     std::vector<QByteArray> rawAnswers_;  // served under /raw/<index>
+    std::optional<QByteArray> http2Answer_;
     int connections_ = 0;
     int resumed_ = 0;
     std::unique_ptr<LoopbackListener> listener_;  // last: its threads use the members above

@@ -38,6 +38,16 @@ constexpr qsizetype kMaxHeadFields = 5000;
 // which counts a proxy's answer to CONNECT too.
 constexpr size_t kMaxAllHeadsBytes = 288 * 1024;
 constexpr qsizetype kMaxAllHeadsFields = 20000;
+// Over HTTP/2 libcurl reads a head whole before it hands any of it over, and
+// one that it cannot hold (more than 128 KiB, or a field of more than 64 KiB,
+// its HTTP/2 library's limit, which fails at the first frame) ends the
+// request as if the connection broke or no answer came. Such a head is told
+// by more than a frame of this size (the largest that every peer takes)
+// arriving while it was awaited; an answer that is no answer is smaller.
+constexpr qint64 kHttp2FrameBytes = 16 * 1024;
+// The type of a TLS record that carries the connection's data.
+constexpr char kTlsApplicationData = 23;
+constexpr qsizetype kTlsRecordHeaderBytes = 5;
 // The one redirect that libcurl does not follow although it may carry a
 // target: "not modified" answers a question that is never asked.
 constexpr long kNotModified = 304;
@@ -102,6 +112,8 @@ private:
     void report(int state) { observer_.stateReached(state); }
     RequestFacts facts() const;
     bool brokenChunks(CURLcode code, const RequestFacts &facts) const;
+    bool oversizedHttp2Head(CURLcode code, const RequestFacts &facts) const;
+    void requestGoesOut(QByteArrayView head);
     // Only noted here: the stall clock reads the time when it looks, since a
     // body of tiny chunks would read it for every byte.
     void heardFromServer() { heard_ = true; }
@@ -115,7 +127,7 @@ private:
     // libcurl's callbacks. They must not let an exception through.
     static curl_socket_t openSocket(void *self, curlsocktype purpose, curl_sockaddr *address);
     static int beforeRequest(void *self, char *, char *, int, int);
-    static int debug(CURL *, curl_infotype type, char *, size_t, void *self);
+    static int debug(CURL *, curl_infotype type, char *data, size_t size, void *self);
     static size_t headerLine(char *data, size_t size, size_t count, void *self);
     static size_t bodyBytes(char *data, size_t size, size_t count, void *self);
     static int progress(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
@@ -128,6 +140,8 @@ private:
     bool secure_ = false;   // begun over https
     Clock::time_point lastByte_ = Clock::now();  // or later: when heard_ was last seen
     bool heard_ = false;
+    bool http2_ = false;        // the request last sent went out over HTTP/2
+    qint64 tlsReceived_ = 0;    // bytes of TLS records read since then
     bool connecting_ = false;   // 2 and 3 reported for the connection being made
     bool requestSent_ = false;  // 6 reported for the request being sent
     bool inHead_ = false;       // a status line came, its header section is not over
@@ -345,6 +359,8 @@ void Request::recordOutcome(CURL *easy, CURLcode code)
         job_.setFailure(TransferErrors::insecureRedirect(*target));
     } else if (brokenChunks(code, facts())) {
         job_.setFailure(TransferErrors::brokenChunks(facts()));
+    } else if (oversizedHttp2Head(code, facts())) {
+        job_.setFailure(TransferErrors::oversizedHttp2Head(facts()));
     } else if (code != CURLE_OK) {
         job_.setFailure(TransferErrors::curlFailure(code, facts()));
     } else if (!completed_) {
@@ -383,6 +399,27 @@ bool Request::brokenChunks(CURLcode code, const RequestFacts &facts) const
                                      [](const QByteArray &coding) { return coding.toLower().contains("chunked"); });
     return pastHead_ && chunked &&
            ((code == CURLE_RECV_ERROR && facts.osErrno == 0) || code == CURLE_BAD_FUNCTION_ARGUMENT);
+}
+
+// A head too large for libcurl over HTTP/2, told by what arrived.
+bool Request::oversizedHttp2Head(CURLcode code, const RequestFacts &facts) const
+{
+    const bool brokeOff = code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING || code == CURLE_HTTP2 ||
+                          code == CURLE_HTTP2_STREAM;
+    return http2_ && brokeOff && !inHead_ && !pastHead_ && facts.osErrno == 0 &&
+           tlsReceived_ > kHttp2FrameBytes;
+}
+
+void Request::requestGoesOut(QByteArrayView head)
+{
+    pastHead_ = false;  // what comes next answers this request
+    const qsizetype lineEnd = head.indexOf('\n');
+    http2_ = ResponseHead::withoutLineEnd(lineEnd < 0 ? head : head.first(lineEnd + 1)).endsWith(" HTTP/2");
+    tlsReceived_ = 0;
+    if (!requestSent_) {
+        requestSent_ = true;
+        report(icRequestSent);
+    }
 }
 
 bool Request::stalled()
@@ -603,16 +640,20 @@ int Request::beforeRequest(void *self, char *, char *, int, int)
     });
 }
 
-int Request::debug(CURL *, curl_infotype type, char *, size_t, void *self)
+// The request's head as it goes out (libcurl writes an HTTP/2 request as
+// "GET /path HTTP/2", followed by its fields), and the header of each TLS
+// record that OpenSSL reads.
+int Request::debug(CURL *, curl_infotype type, char *data, size_t size, void *self)
 {
+    const QByteArrayView bytes(data, qsizetype(size));
+    if (type == CURLINFO_SSL_DATA_IN && bytes.size() == kTlsRecordHeaderBytes && bytes[0] == kTlsApplicationData) {
+        static_cast<Request *>(self)->tlsReceived_ += (quint8(bytes[3]) << 8) | quint8(bytes[4]);
+        return 0;
+    }
     if (type != CURLINFO_HEADER_OUT)
         return 0;
-    return guarded(self, 0, [](Request &request) {
-        request.pastHead_ = false;  // what comes next answers this request
-        if (!request.requestSent_) {
-            request.requestSent_ = true;
-            request.report(icRequestSent);
-        }
+    return guarded(self, 0, [bytes](Request &request) {
+        request.requestGoesOut(bytes);
         return 0;
     });
 }

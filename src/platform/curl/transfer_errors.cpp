@@ -535,6 +535,13 @@ QString oversizedHeaderLine()
     return withDetail(QStringLiteral("Antwortkopf zu groß"), QStringLiteral("Eine Kopfzeile des Servers ist zu lang"));
 }
 
+QString oversizedHttp2Head(const RequestFacts &facts)
+{
+    return withDetail(QStringLiteral("Antwortkopf zu groß"),
+                      QStringLiteral("%1 sendet über HTTP/2 einen Antwortkopf, der zu groß ist, um ihn zu lesen")
+                          .arg(host(facts)));
+}
+
 QString emptyUrl()
 {
     return withDetail(QStringLiteral("Ungültige Adresse"), QStringLiteral("Es ist keine Adresse angegeben"));

@@ -44,6 +44,8 @@ QString invalidHeaderLine(const RequestFacts &facts, QByteArrayView line, Respon
 // A redirect that names two different targets.
 QString conflictingRedirects(const RequestFacts &facts, QByteArrayView first, QByteArrayView second);
 QString oversizedHeaderLine();
+// A head over HTTP/2 that libcurl cannot hold.
+QString oversizedHttp2Head(const RequestFacts &facts);
 // The request could not be made at all.
 QString emptyUrl();
 // A character that no address may hold (a blank, a line break, a control
