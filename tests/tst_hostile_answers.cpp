@@ -424,6 +424,8 @@ private Q_SLOTS:
         // A complete answer with nothing in it is an empty file.
         addRow("no content", "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n", Ends::Done, StatusText::Done,
                {}, CellText::UnknownSize);
+        addRow("no content with a length", "HTTP/1.1 204 No Content\r\n" + lengthField(10) + "\r\n0123456789",
+               Ends::Done, StatusText::Done, {}, CellText::UnknownSize);
         addRow("reset content", "HTTP/1.1 205 Reset Content\r\n" + lengthField(0) + "Connection: close\r\n\r\n",
                Ends::Done, StatusText::Done, {}, CellText::UnknownSize);
     }

@@ -10,6 +10,7 @@
 
 namespace {
 constexpr QByteArrayView kLengthField = "Content-Length";
+constexpr int kNoContent = 204;
 constexpr int kPartialContent = 206;
 constexpr int kRangeNotSatisfiable = 416;
 
@@ -100,6 +101,12 @@ std::optional<QString> checkWhole(const ResponseHead &head, curl_off_t curlLengt
 
 std::optional<QString> checkFinalResponse(ResponseHead &head, curl_off_t curlLength)
 {
+    if (head.status() == kNoContent) {
+        // Ends at its head whatever its fields say, for libcurl as HTTP has
+        // it: a length that a server announced anyway counts for nothing.
+        head.replaceField(kLengthField, std::nullopt);
+        return std::nullopt;
+    }
     if (std::optional<QString> partial = checkWhole(head, curlLength))
         return partial;
     return checkLength(head, curlLength);
