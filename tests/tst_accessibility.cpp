@@ -143,6 +143,43 @@ private Q_SLOTS:
         QVERIFY(!cell->valueInterface());
     }
 
+    // The check box cell holds a box without a name and its text, as the
+    // desktop's own lists show it, so that a screen reader says the URL
+    // once, with the box's state. The box toggles as the cell does.
+    void theCheckBoxCellIsABoxAndAText()
+    {
+        WorkDir dir;
+        WindowFixture f;
+        f.handlers().AddDownload("http://host/eins.bin");
+        QAccessibleInterface *cell = cellOf(f.list, 1, ColURL);
+        QVERIFY(cell);
+        QCOMPARE(cell->childCount(), 2);
+        QAccessibleInterface *box = cell->child(0);
+        QAccessibleInterface *text = cell->child(1);
+        QVERIFY(box && text);
+        for (QAccessibleInterface *part : {box, text}) {
+            QCOMPARE(part->parent(), cell);
+            QCOMPARE(cell->child(cell->indexOfChild(part)), part);
+            QCOMPARE(part->childCount(), 0);
+        }
+        QCOMPARE(box->role(), QAccessible::CheckBox);
+        QCOMPARE(box->text(QAccessible::Name), QString());
+        QCOMPARE(QAccessibleBridgeUtils::effectiveActionNames(box), QStringList{"toggle"});
+        QVERIFY(box->state().checkable && !box->state().checked);
+        QCOMPARE(text->role(), QAccessible::StaticText);
+        QCOMPARE(text->text(QAccessible::Name), QString("http://host/eins.bin"));
+        QVERIFY(QAccessibleBridgeUtils::effectiveActionNames(text).isEmpty());
+        QCOMPARE(cellOf(f.list, 1, ColName)->childCount(), 0);
+
+        box->actionInterface()->doAction("toggle");
+        QVERIFY(f.list->Checked(f.row(1)));
+        QVERIFY(box->state().checked);
+        // Told of the box as of the cell: a screen reader keeps the state
+        // it read of the box until then.
+        QTRY_VERIFY(!toldAbout(box, QAccessible::StateChanged).empty());
+        QVERIFY(toldAbout(box, QAccessible::StateChanged).back().changed.checked);
+    }
+
     // The toggle goes the way of a click on the box: it starts the row's
     // download, and once more cancels it.
     void toggleStartsAndCancelsTheDownload()

@@ -1,6 +1,7 @@
 #include "platform/listview/accessible_list.h"
 
 #include "base/columns.h"
+#include "platform/listview/check_cell_parts.h"
 #include "platform/listview/list_view.h"
 
 #include <QAccessible>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -90,6 +92,8 @@ public:
                 changed.checked = true;
                 QAccessibleStateChangeEvent event(this, changed);
                 QAccessible::updateAccessibility(&event);
+                if (parts_)
+                    parts_->tellChecked();
             }
         }
     }
@@ -97,6 +101,17 @@ public:
     // QAccessibleInterface
     bool isValid() const override { return position() >= 0; }
     QAccessible::Role role() const override { return QAccessible::Cell; }
+
+    // The check box cell shows as a box and a text (see CheckCellParts).
+    int childCount() const override { return column_ == ColURL ? CheckCellParts::kCount : 0; }
+    QAccessibleInterface *child(int index) const override
+    {
+        return column_ == ColURL ? parts().part(index) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return column_ == ColURL ? parts().indexOf(child) : -1;
+    }
 
     // The cell in words, as the list shows it (a rate with its unit).
     QString text(QAccessible::Text t) const override
@@ -199,6 +214,14 @@ public:
     }
 
 private:
+    // Made when first asked for: most cells are never asked about.
+    CheckCellParts &parts() const
+    {
+        if (!parts_)
+            parts_ = std::make_unique<CheckCellParts>(const_cast<ListCell *>(this));
+        return *parts_;
+    }
+
     void remember()
     {
         toldName_ = text(QAccessible::Name);
@@ -211,6 +234,7 @@ private:
     // What was last told of the cell.
     QString toldName_;
     bool toldChecked_ = false;
+    mutable std::unique_ptr<CheckCellParts> parts_;
 };
 
 class ListHeaderCell : public ListPart {
