@@ -76,6 +76,14 @@ QStringList focusedBelow(QAccessibleInterface *object, int depth = 0)
     return found;
 }
 
+// Shows the window and makes it the active one, as the keyboard focus needs.
+bool shownActive(WindowFixture &f)
+{
+    f.window->show();
+    f.window->activateWindow();
+    return QTest::qWaitForWindowActive(f.window.get());
+}
+
 // Answers a started transfer with a body of `size` bytes, its length announced.
 void answer(WindowFixture &f, qsizetype size, bool announced = true)
 {
@@ -285,9 +293,7 @@ private Q_SLOTS:
     void oneObjectHasTheFocus()
     {
         WindowFixture f;
-        f.window->show();
-        f.window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QVERIFY(shownActive(f));
         QAccessibleInterface *window = QAccessible::queryAccessibleInterface(f.window.get());
         QAccessibleInterface *table = QAccessible::queryAccessibleInterface(f.list);
         f.list->setFocus();
@@ -325,9 +331,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, existing);
         WindowFixture f;
-        f.window->show();
-        f.window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QVERIFY(shownActive(f));
         QString url;
         if (existing) {
             url = "http://host/eins.bin";
@@ -535,9 +539,7 @@ private Q_SLOTS:
     void focusBackOnTheListTellsTheCurrentCell()
     {
         WindowFixture f;
-        f.window->show();
-        f.window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QVERIFY(shownActive(f));
         f.handlers().AddDownload("http://host/eins.bin");
         f.list->SetSelectedItem(f.row(1));
         QTRY_VERIFY(f.list->currentIndex().isValid());
