@@ -11,6 +11,7 @@
 #include "support/patterns.h"
 #include "support/proxy_environment.h"
 #include "support/recording_messages.h"
+#include "support/tls_fixture.h"
 #include "support/unnamed_files.h"
 #include "support/work_dir.h"
 #include "transfer/status_texts.h"
@@ -148,6 +149,66 @@ private Q_SLOTS:
         QVERIFY(w.download(row));
         QVERIFY(w.reports > reportsBefore);
         QVERIFY2(w.cell(row, ColStatus).startsWith(status), qPrintable(w.cell(row, ColStatus)));
+    }
+
+    // A failed download leaves nothing that harms the next: each failure
+    // comes after a download of the session and is followed by good ones
+    // over HTTP and HTTPS, which end "Fertig" with the whole body.
+    void aDownloadAfterAFailureEndsDone_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QByteArray>("proxyVariable");  // set for the failing download when not empty
+        QTest::addColumn<QString>("status");            // how its Status cell begins
+
+        // A label longer than 63 characters: the C library refuses the name
+        // before any query is made.
+        const QByteArray unknownHost = "kein-" + QByteArray(64, 'x') + ".example";
+        const auto answer = [this](const char *name, const QByteArray &bytes, const QString &status) {
+            QTest::newRow(name) << server_->url(server_->addRawAnswer(bytes)) << QByteArray() << status;
+        };
+        QTest::newRow("unknown host") << QString::fromLatin1("http://" + unknownHost + "/file.bin") << QByteArray()
+                                      << QStringLiteral("Rechnername nicht gefunden: ");
+        QTest::newRow("unknown proxy") << QStringLiteral("http://files.example/file.bin")
+                                       << "http://" + unknownHost + ":3128"
+                                       << QStringLiteral("Proxy-Rechnername nicht gefunden: ");
+        answer("redirect to ftp:", "HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1/file.bin\r\nContent-Length: 0\r\n\r\n",
+               QStringLiteral("Protokoll nicht unterstützt: "));
+        answer("interim answer, then a folded line",
+               "HTTP/1.1 100 Continue\r\n X: fold\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+               QStringLiteral("Ungültige Antwort des Servers: "));
+        answer("body cut off", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + QByteArray(500, 'c'),
+               QStringLiteral("Übertragung unvollständig: "));
+    }
+
+    void aDownloadAfterAFailureEndsDone()
+    {
+        QFETCH(QString, url);
+        QFETCH(QByteArray, proxyVariable);
+        QFETCH(QString, status);
+
+        TlsFixture secure;
+        const QByteArray secureBody = patternBytes(70000, 5);
+        const QString secureUrl = secure.url(secure.addRawAnswer(
+            "HTTP/1.1 200 OK\r\nContent-Length: 70000\r\nConnection: close\r\n\r\n" + secureBody));
+        WorkDir dir;
+        HttpWindow w;
+        static_cast<CurlTransfer &>(w.window->Inet1()).setTrustedCertificates(secure.certificatePem());
+        const auto good = [&](const QString &goodUrl, const QByteArray &body) {
+            const RowId row = w.add(goodUrl);
+            QVERIFY(w.download(row));
+            QCOMPARE(w.status(row), StatusText::Done);
+            QVERIFY(dir.read(w.cell(row, ColName)) == body);
+        };
+        good(server_->url(Serve::WithLength), server_->body());
+        {
+            const ProxyVariable setting(proxyVariable.isEmpty() ? QByteArray() : "http_proxy", proxyVariable);
+            const RowId failing = w.add(url);
+            QVERIFY(w.download(failing));
+            QVERIFY2(w.status(failing).startsWith(status), qPrintable(w.status(failing)));
+        }
+        good(server_->url(Serve::Chunked), server_->body());
+        good(secureUrl, secureBody);
+        QVERIFY(w.messages->shown.isEmpty());
     }
 
     void aSecondDownloadCountsItsBodyFromNothing()

@@ -12,6 +12,7 @@
 #include "support/proxy_environment.h"
 #include "support/soak_session.h"
 #include "support/soak_transfer.h"
+#include "support/tls_fixture.h"
 
 #include <QHash>
 #include <QtTest>
@@ -110,10 +111,21 @@ private:
     SoakTransfer *transfer_ = nullptr;  // owned by the window
 };
 
-// The libcurl component against the loopback server: every response mode,
-// good and faulty, plus addresses where nothing answers.
+// A label longer than 63 characters: the C library refuses the name before
+// any query is made, so that the run asks no name server.
+const QByteArray kUnknownHost = "kein-" + QByteArray(64, 'x') + ".example";
+
+// The libcurl component against the loopback servers: every response mode,
+// good and faulty, over HTTP and HTTPS, plus every other way a request
+// fails (addresses where nothing answers or that name no host, an unknown
+// proxy, refused redirects, untrusted certificates), mixed with good
+// downloads from the same servers.
 class CurlBackend : public SoakBackend {
 public:
+    // The proxy for https that the run sets: its name is unknown. Plain
+    // http goes without one, and the servers are reached directly.
+    static QByteArray unknownProxy() { return "http://" + kUnknownHost + ":3128"; }
+
     CurlBackend()
     {
         server_.setBody(patternBytes(30000, 7));
@@ -131,23 +143,62 @@ public:
             urls_.insert(base + QStringLiteral("/a/..") + path, serve);
         }
         nowhere_ = QStringLiteral("http://127.0.0.1:%1/d/nothing.bin").arg(HttpFixture::unusedPort());
+
+        const QByteArray body = server_.body();
+        const QByteArray good = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+        const QString secureGood = secure_.url(secure_.addRawAnswer(good + body));
+        const QByteArray faults[] = {
+            "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-1/10\r\nContent-Length: 2\r\n\r\nab",
+            "HTTP/1.1  200 OK\r\nContent-Length: 2\r\n\r\nok",
+            "HTTP/1.1 302 Found\r\nLocation: /a\r\nLocation: /b\r\nContent-Length: 0\r\n\r\n",
+            "HTTP/1.1 200 OK\r\nX-Note: a\rb\r\nContent-Length: 2\r\n\r\nok",
+            "HTTP/1.1 100 Continue\r\n X: fold\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+            "HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1/file.bin\r\nContent-Length: 0\r\n\r\n",
+            "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n",
+        };
+        for (const QByteArray &fault : faults) {
+            others_.insert(QStringLiteral("http://127.0.0.1:%1").arg(server_.port()) + server_.addRawAnswer(fault),
+                           std::nullopt);
+            others_.insert(secure_.url(secure_.addRawAnswer(fault)), std::nullopt);
+        }
+        others_.insert(secureGood, body);
+        others_.insert(secure_.url(secure_.addRawAnswer(
+                           "HTTP/1.1 302 Found\r\nLocation: " + secureGood.toUtf8() + "\r\nContent-Length: 0\r\n\r\n")),
+                       body);
+        others_.insert(secure_.url(secure_.addRawAnswer("HTTP/1.1 302 Found\r\nLocation: " + base.toUtf8()
+                                                        + HttpFixture::path(Serve::WithLength).toUtf8()
+                                                        + "\r\nContent-Length: 0\r\n\r\n")),
+                       std::nullopt);  // from https to http: refused
+        others_.insert(untrusted_.url(untrusted_.addRawAnswer(good + body)), std::nullopt);
+        others_.insert(QString(base).replace("http:", "https:") + HttpFixture::path(Serve::WithLength), std::nullopt);
+        others_.insert(QString(secureGood).replace("https:", "http:"), std::nullopt);
+        others_.insert(QString::fromLatin1("http://" + kUnknownHost + "/file.bin"), std::nullopt);
+        others_.insert(QStringLiteral("https://files.example/file.bin"), std::nullopt);  // through the unknown proxy
+        others_.insert(QStringLiteral("ftp://127.0.0.1/file.bin"), std::nullopt);
     }
 
     std::unique_ptr<InternetTransfer> makeComponent() override
     {
         auto curl = std::make_unique<CurlTransfer>();
         curl->setRequestTimeout(1500ms);  // stalls end soon
+        curl->setTrustedCertificates(secure_.certificatePem());
         return curl;
     }
     QString randomUrl(SoakRandom &random) override
     {
         if (random.oneIn(15))
             return random.oneIn(2) ? QString() : nowhere_;
+        if (random.oneIn(3)) {
+            const QList<QString> keys = others_.keys();
+            return keys[random(int(keys.size()))];
+        }
         const QList<QString> keys = urls_.keys();
         return keys[random(int(keys.size()))];
     }
     std::optional<QByteArray> serverBytes(const QString &url) const override
     {
+        if (const auto other = others_.constFind(url); other != others_.cend())
+            return *other;
         const auto serve = urls_.constFind(url);
         if (serve == urls_.cend())
             return std::nullopt;
@@ -171,7 +222,10 @@ public:
 
 private:
     HttpFixture server_;
+    TlsFixture secure_;
+    TlsFixture untrusted_;  // its certificate is not the trusted one
     QHash<QString, Serve> urls_;
+    QHash<QString, std::optional<QByteArray>> others_;  // and what they send as a whole body
     QString nowhere_;
 };
 }
@@ -210,6 +264,7 @@ private Q_SLOTS:
         const quint32 seed = soakSeed();
         const int steps = std::max(50, soakSteps() / 4);
         qInfo("libcurl soak: TOBRIN_SOAK_SEED=%u TOBRIN_SOAK_STEPS=%d (%d steps here)", seed, soakSteps(), steps);
+        const ProxyVariable proxy("https_proxy", CurlBackend::unknownProxy());
         CurlBackend backend;
         SoakSession session(backend, seed);
         verifyRun(session, steps);

@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <array>
 
@@ -428,6 +429,11 @@ QString SoakSession::checkInvariants(bool withFiles)
         if (list->Checked(row) && row != active)
             return QStringLiteral("row %1 (%2) is ticked but %3").arg(position).arg(shortened(list->Text(row)),
                    marker.isEmpty() ? QStringLiteral("no transfer runs") : QStringLiteral("the transfer is row %1's").arg(marker));
+        // A failure says what happened: never a library's bare code, and
+        // never a request that the program itself could not set up.
+        static const QRegularExpression bareCode(QStringLiteral("(^|[^-\\w])Fehler \\d|^Fehler im Programm"));
+        if (const QString status = list->SubItem(row, ColStatus); status.contains(bareCode))
+            return QStringLiteral("row %1 (%2) reads \"%3\"").arg(position).arg(shortened(list->Text(row)), status);
         if (list->SubItem(row, ColStatus) == StatusText::Done && !fertigLegit_.value(row, false)) {
             const auto latest = latestRequest_.constFind(row);
             const QString how = latest == latestRequest_.cend()
