@@ -232,6 +232,19 @@ private Q_SLOTS:
         QVERIFY(second.states.contains(icRequestSent));
     }
 
+    void httpsDownloadsShareTheirConnection()
+    {
+        TlsFixture secure(TlsFixture::Certificate::Valid, TlsFixture::Connections::KeptOpen);
+        const QByteArray body = patternBytes(20000, 4);
+        const QString file = secure.url(secure.addRawAnswer(KeepAliveServer::ok(body)));
+        CurlTransfer inet;
+        inet.setTrustedCertificates(secure.certificatePem());
+        QCOMPARE(download(inet, file).body, body);
+        QCOMPARE(download(inet, file).body, body);
+        QCOMPARE(download(inet, file).body, body);
+        QCOMPARE(secure.connections(), 1);
+    }
+
     // A TLS session outlives the download that made it: the next download
     // from a server that closes every connection resumes it rather than
     // making a new handshake. A download that fails leaves nothing: the one

@@ -209,7 +209,22 @@ QString certificateFailure(const QString &detail)
     return withDetail(QStringLiteral("Zertifikatsfehler"), detail);
 }
 
-// The German report for each libcurl code that a request can end with.
+// A failure that lies with the program, not the server or the network:
+// what went wrong, with libcurl's code for whoever looks into it.
+QString programFault(const QString &what, CURLcode code)
+{
+    return withDetail(QStringLiteral("Fehler im Programm"),
+                      QStringLiteral("%1 (libcurl-Code %2)").arg(what).arg(int(code)));
+}
+
+QString secureFailure(const QString &detail)
+{
+    return withDetail(QStringLiteral("Sichere Verbindung fehlgeschlagen"), detail);
+}
+
+// The German report for each libcurl code that a request can end with; one
+// that no HTTP download should meet says that the program's network part
+// failed, with the code.
 QString reportFor(CURLcode code, const RequestFacts &facts)
 {
     switch (code) {
@@ -233,8 +248,22 @@ QString reportFor(CURLcode code, const RequestFacts &facts)
     case CURLE_OPERATION_TIMEDOUT:
         return connectTimeout(facts);
     case CURLE_SSL_CONNECT_ERROR:
-        return withDetail(QStringLiteral("Sichere Verbindung fehlgeschlagen"),
-                          QStringLiteral("Mit %1 kam keine verschlüsselte Verbindung zustande").arg(hostAndPort(facts)));
+        return secureFailure(QStringLiteral("Mit %1 kam keine verschlüsselte Verbindung zustande").arg(hostAndPort(facts)));
+    case CURLE_SSL_CIPHER:
+        return secureFailure(
+            QStringLiteral("Mit %1 gibt es kein gemeinsames Verschlüsselungsverfahren").arg(hostAndPort(facts)));
+    case CURLE_USE_SSL_FAILED:
+        return secureFailure(QStringLiteral("%1 bietet keine verschlüsselte Verbindung an").arg(hostAndPort(facts)));
+    case CURLE_QUIC_CONNECT_ERROR:
+        return secureFailure(QStringLiteral("Mit %1 kam keine QUIC-Verbindung zustande").arg(hostAndPort(facts)));
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+        return secureFailure(QStringLiteral("Die Verschlüsselung lässt sich auf diesem Rechner nicht einrichten"));
+    case CURLE_SSL_SHUTDOWN_FAILED:
+        return withDetail(QStringLiteral("Verbindung unterbrochen"),
+                          QStringLiteral("Die verschlüsselte Verbindung zu %1 ließ sich nicht ordnungsgemäß beenden")
+                              .arg(hostAndPort(facts)));
     case CURLE_PEER_FAILED_VERIFICATION:
         return certificateRefused(facts);
     case CURLE_SSL_CACERT_BADFILE:
@@ -248,6 +277,9 @@ QString reportFor(CURLcode code, const RequestFacts &facts)
             QStringLiteral("Das Zertifikat von %1 stammt nicht vom erwarteten Aussteller").arg(host(facts)));
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
         return certificateFailure(QStringLiteral("Der Schlüssel von %1 ist nicht der erwartete").arg(host(facts)));
+    case CURLE_SSL_CLIENTCERT:
+        return certificateFailure(
+            QStringLiteral("%1 verlangt ein Zertifikat dieses Rechners, und es ist keines eingerichtet").arg(host(facts)));
     case CURLE_SSL_INVALIDCERTSTATUS:
         return certificateFailure(QStringLiteral("Das Zertifikat von %1 ist gesperrt oder sein Status unbekannt")
                                       .arg(host(facts)));
@@ -260,8 +292,40 @@ QString reportFor(CURLcode code, const RequestFacts &facts)
         return withDetail(QStringLiteral("Verbindung unterbrochen"),
                           QStringLiteral("Die Anfrage an %1 ließ sich nicht senden%2")
                               .arg(hostAndPort(facts), osCause(facts)));
+    case CURLE_SEND_FAIL_REWIND:
+        return withDetail(QStringLiteral("Verbindung unterbrochen"),
+                          QStringLiteral("Die Anfrage an %1 ließ sich nicht erneut senden").arg(hostAndPort(facts)));
     case CURLE_RECV_ERROR:
         return brokenConnection(facts);
+    case CURLE_NO_CONNECTION_AVAILABLE:
+        return withDetail(QStringLiteral("Keine Verbindung möglich"),
+                          QStringLiteral("Für %1 ist keine Verbindung mehr frei").arg(hostAndPort(facts)));
+    case CURLE_INTERFACE_FAILED:
+        return withDetail(QStringLiteral("Keine Verbindung möglich"),
+                          QStringLiteral("Die eingestellte Netzwerkschnittstelle lässt sich nicht verwenden"));
+    case CURLE_REMOTE_ACCESS_DENIED:
+        return withDetail(QStringLiteral("Zugriff verweigert"),
+                          QStringLiteral("%1 verweigert den Zugriff auf die Datei").arg(host(facts)));
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+        return withDetail(QStringLiteral("Nicht gefunden"), QStringLiteral("%1 hat die Datei nicht").arg(host(facts)));
+    case CURLE_HTTP_RETURNED_ERROR:
+        return withDetail(QStringLiteral("Fehler des Servers"),
+                          QStringLiteral("%1 hat mit einer Fehlermeldung geantwortet").arg(host(facts)));
+    case CURLE_LOGIN_DENIED:
+    case CURLE_AUTH_ERROR:
+        return withDetail(QStringLiteral("Anmeldung fehlgeschlagen"),
+                          QStringLiteral("%1 lehnt die Anmeldung ab").arg(host(facts)));
+    case CURLE_RANGE_ERROR:
+        return withDetail(QStringLiteral("Fortsetzen nicht möglich"),
+                          QStringLiteral("%1 sendet keinen Teil einer Datei").arg(host(facts)));
+    case CURLE_BAD_DOWNLOAD_RESUME:
+        return withDetail(QStringLiteral("Fortsetzen nicht möglich"),
+                          QStringLiteral("Die Übertragung lässt sich an dieser Stelle der Datei nicht fortsetzen"));
+    case CURLE_FILESIZE_EXCEEDED:
+        return withDetail(QStringLiteral("Datei zu groß"),
+                          QStringLiteral("Die Datei ist größer, als die Netzwerkbibliothek annehmen kann"));
+    case CURLE_ABORTED_BY_CALLBACK:
+        return TransferErrors::cancelled();
     case CURLE_GOT_NOTHING:
         return withDetail(QStringLiteral("Keine Antwort vom Server"),
                           QStringLiteral("%1 hat die Verbindung ohne Antwort geschlossen").arg(hostAndPort(facts)));
@@ -281,9 +345,28 @@ QString reportFor(CURLcode code, const RequestFacts &facts)
         return QStringLiteral("Nicht genügend Arbeitsspeicher");
     case CURLE_FAILED_INIT:
         return TransferErrors::notStarted();
+    case CURLE_NOT_BUILT_IN:
+        return programFault(QStringLiteral("Der Netzwerkbibliothek dieses Systems fehlt eine Funktion, die das "
+                                           "Programm braucht"),
+                            code);
+    case CURLE_BAD_FUNCTION_ARGUMENT:
+    case CURLE_UNKNOWN_OPTION:
+    case CURLE_SETOPT_OPTION_SYNTAX:
+    case CURLE_FUNCTION_NOT_FOUND:
+    case CURLE_RECURSIVE_API_CALL:
+        return programFault(QStringLiteral("Das Programm hat die Netzwerkbibliothek falsch aufgerufen"), code);
+    case CURLE_WRITE_ERROR:
+    case CURLE_READ_ERROR:
+    case CURLE_UPLOAD_FAILED:
+        return programFault(QStringLiteral("Das Programm hat die Übertragung angehalten"), code);
+    case CURLE_AGAIN:
+    case CURLE_UNRECOVERABLE_POLL:
+        return programFault(QStringLiteral("Das Warten auf das Netzwerk ist fehlgeschlagen"), code);
     default:
+        // A code that no HTTP download should end with.
         return withDetail(QStringLiteral("Übertragungsfehler"),
-                          QStringLiteral("Die Netzwerkbibliothek meldet Fehler %1").arg(int(code)));
+                          QStringLiteral("Der Netzwerkteil des Programms ist gescheitert (libcurl-Code %1)")
+                              .arg(int(code)));
     }
 }
 
@@ -423,7 +506,7 @@ QString optionRefused(CURLoption option, CURLcode code)
                                : QStringLiteral("Nummer %1").arg(int(option));
     return withDetail(QStringLiteral("Fehler im Programm"),
                       QStringLiteral("Das Programm konnte die Anfrage nicht einrichten (libcurl lehnt die "
-                                     "Einstellung %1 ab, Code %2)")
+                                     "Einstellung %1 ab, libcurl-Code %2)")
                           .arg(name)
                           .arg(int(code)));
 }
