@@ -4,6 +4,7 @@
 // and against nginx. Only a rest of the same file is appended; every other
 // answer starts anew and says why; the result is byte for byte the file.
 #include "base/memory_bounds.h"
+#include "platform/listview/row_model.h"
 #include "support/http_fixture.h"
 #include "support/http_window.h"
 #include "support/nginx_server.h"
@@ -186,10 +187,14 @@ private Q_SLOTS:
         if (askedAgain)
             QCOMPARE(asked[2], std::pair(QByteArray(), QByteArray()));
         QCOMPARE(starts.size(), size_t(1));
+        const QVariant continuedFrom = w.list->rows().index(w.list->Index(row) - 1, ColProgress)
+                                           .data(RowModel::ContinuedFromRole);
         if (anew.isEmpty()) {
             QCOMPARE(starts[0].status, StatusText::Receiving);
             QCOMPARE(starts[0].progress, QString::number(breakAt));  // counting on from what is there
+            QCOMPARE(continuedFrom.toLongLong(), breakAt);  // which the Progress tool tip tells
         } else {
+            QCOMPARE(continuedFrom.toLongLong(), 0);
             QVERIFY2(starts[0].status.startsWith(StatusText::startedAnew(anew)), qPrintable(starts[0].status));
             QCOMPARE(starts[0].progress, QString("0"));
         }

@@ -355,13 +355,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cps");
         QTest::addColumn<bool>("running");
         QTest::addColumn<QString>("tip");  // empty: none (the number fits)
+        QTest::addColumn<qint64>("continuedFrom");
         QTest::newRow("running") << "4000000000" << "1200000000" << "85300000" << true
-                                 << "1,2 GB von 4,0 GB (30 %) · 85,3 MB/s · noch etwa 33 s";
-        QTest::newRow("unknown size") << "<unbekannt>" << "1200000000" << "85300000" << true << "1,2 GB · 85,3 MB/s";
+                                 << "1,2 GB von 4,0 GB (30 %) · 85,3 MB/s · noch etwa 33 s" << qint64(0);
+        QTest::newRow("unknown size") << "<unbekannt>" << "1200000000" << "85300000" << true << "1,2 GB · 85,3 MB/s"
+                                      << qint64(0);
         QTest::newRow("finished") << "4000000000" << "4000000000" << "85300000" << false
-                                  << "4,0 GB von 4,0 GB (100 %) · 85,3 MB/s";
-        QTest::newRow("before the body") << "<unbekannt>" << "0" << "" << true << "0 Byte";
-        QTest::newRow("a new row") << "<unbekannt>" << "0" << "" << false << "";
+                                  << "4,0 GB von 4,0 GB (100 %) · 85,3 MB/s" << qint64(0);
+        QTest::newRow("before the body") << "<unbekannt>" << "0" << "" << true << "0 Byte" << qint64(0);
+        QTest::newRow("a new row") << "<unbekannt>" << "0" << "" << false << "" << qint64(0);
+        QTest::newRow("continued") << "4000000000" << "1200000000" << "85300000" << true
+                                   << "1,2 GB von 4,0 GB (30 %) · 85,3 MB/s · noch etwa 33 s\n"
+                                      "Fortgesetzt: 1,0 GB waren schon da"
+                                   << qint64(1000000000);
     }
     void progressToolTipTellsHowFar()
     {
@@ -370,10 +376,12 @@ private Q_SLOTS:
         QFETCH(QString, cps);
         QFETCH(bool, running);
         QFETCH(QString, tip);
+        QFETCH(qint64, continuedFrom);
         Shown f;
         f.handlers().AddDownload("http://host/a.bin");
         const RowId row = setProgress(f, 1, size, progress, running);
         f.list->SetSubItem(row, ColCPS, cps);
+        f.list->SetContinuedFrom(row, continuedFrom);
         QCoreApplication::processEvents();
         const QString shownTip = toolTipOver(f.list, 0, ColProgress);
         QCOMPARE(readToolTip(shownTip, tip), tip);

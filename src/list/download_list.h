@@ -45,6 +45,10 @@ public:
     virtual bool Checked(RowId row) const = 0;
     virtual void SetChecked(RowId row, bool checked) = 0;
     virtual void SetGhosted(RowId row, bool ghosted) = 0;
+    // What a continued download's file held before its rest began, for
+    // what the list tells of the row's progress; 0 for a download that was
+    // not continued.
+    virtual void SetContinuedFrom(RowId row, qint64 bytes) = 0;
 
     // The current row, on which in-place editing acts.
     virtual std::optional<RowId> SelectedItem() const = 0;

@@ -137,6 +137,7 @@ void Transfers::receive(RowId row, Ticket ticket)
     // ticked again after a cancel would otherwise count on from what the
     // earlier body left), or what a continued download kept.
     list_.SetSubItem(row, ColProgress, QString::number(from));
+    list_.SetContinuedFrom(row, from);
 
     if (kept) {
         active_->continuation = kept->continuation;

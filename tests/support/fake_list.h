@@ -32,6 +32,7 @@ public:
     bool Checked(RowId row) const override { return at(row).checked; }
     void SetChecked(RowId row, bool checked) override { at(row).checked = checked; }
     void SetGhosted(RowId row, bool ghosted) override { at(row).ghosted = ghosted; }
+    void SetContinuedFrom(RowId row, qint64 bytes) override { at(row).continuedFrom = bytes; }
 
     // The current row; it goes with its row when that is removed.
     std::optional<RowId> SelectedItem() const override { return current_; }
@@ -65,6 +66,7 @@ private:
         std::array<QString, kColumnCount> cells;
         bool checked = false;
         bool ghosted = false;
+        qint64 continuedFrom = 0;
         bool selected = false;
     };
 

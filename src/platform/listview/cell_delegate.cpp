@@ -133,7 +133,7 @@ std::optional<double> CellDelegate::progressShare(const QString &size, const QSt
 }
 
 std::optional<QString> CellDelegate::progressToolTip(const QString &size, const QString &progress,
-                                                     const QString &cps, bool running)
+                                                     const QString &cps, bool running, qint64 continuedFrom)
 {
     const std::optional<qint64> received = plainDecimal(progress);
     if (!received)
@@ -141,7 +141,10 @@ std::optional<QString> CellDelegate::progressToolTip(const QString &size, const 
     const qint64 total = plainDecimal(size).value_or(0);
     if (*received == 0 && total == 0 && !running)
         return std::nullopt;
-    return GermanFormat::transferProgress(*received, total, plainDecimal(cps), running);
+    const QString howFar = GermanFormat::transferProgress(*received, total, plainDecimal(cps), running);
+    if (continuedFrom <= 0)
+        return howFar;
+    return howFar + QStringLiteral("\nFortgesetzt: %1 waren schon da").arg(GermanFormat::bytes(continuedFrom));
 }
 
 void CellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
@@ -300,7 +303,8 @@ std::optional<QString> CellDelegate::toolTipFor(const QStyleOptionViewItem &opti
     if (index.column() == ColProgress) {
         if (std::optional<QString> tip =
                 progressToolTip(index.siblingAtColumn(ColSize).data().toString(), index.data().toString(),
-                                index.siblingAtColumn(ColCPS).data().toString(), isRunning(index)))
+                                index.siblingAtColumn(ColCPS).data().toString(), isRunning(index),
+                                index.data(RowModel::ContinuedFromRole).toLongLong()))
             return tip;
     }
     if (textFits(option, index))

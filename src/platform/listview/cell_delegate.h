@@ -28,10 +28,11 @@ public:
     static std::optional<double> progressShare(const QString &size, const QString &progress);
     // The `Fortschritt` cell's tool tip from its row's `Size`, `Progress` and
     // `CPS` texts: what was received of what, the share, the rate and, while
-    // the row runs, the time left. nullopt for a row that has received
-    // nothing of a body of unknown size.
+    // the row runs, the time left, and what a continued download had before
+    // its rest began (`continuedFrom`, 0 for none). nullopt for a row that
+    // has received nothing of a body of unknown size.
     static std::optional<QString> progressToolTip(const QString &size, const QString &progress, const QString &cps,
-                                                  bool running);
+                                                  bool running, qint64 continuedFrom = 0);
     // The cell's text as it is painted in `option`'s rectangle.
     QString shownText(const QStyleOptionViewItem &option, const QModelIndex &index) const;
     // Whether the cell shows its whole text, without "…", hidden lines or a

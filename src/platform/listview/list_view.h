@@ -37,6 +37,7 @@ public:
     void SetChecked(RowId row, bool checked) override { model_.setChecked(rowOf(row), checked); }
     bool Ghosted(RowId row) const { return model_.ghosted(rowOf(row)); }
     void SetGhosted(RowId row, bool ghosted) override { model_.setGhosted(rowOf(row), ghosted); }
+    void SetContinuedFrom(RowId row, qint64 bytes) override { model_.setContinuedFrom(rowOf(row), bytes); }
 
     // The current row, on which in-place editing acts.
     std::optional<RowId> SelectedItem() const override;

@@ -42,6 +42,8 @@ QVariant RowModel::data(const QModelIndex &index, int role) const
         return QVariant::fromValue(headers_[size_t(index.column())].alignment | Qt::AlignVCenter);
     case GhostedRole:
         return row.ghosted;
+    case ContinuedFromRole:
+        return row.continuedFrom;
     default:
         return {};
     }
@@ -174,6 +176,14 @@ void RowModel::setGhosted(int row, bool ghosted)
 {
     rows_[size_t(row)]->ghosted = ghosted;
     markDirty(row, 0, kColumnCount - 1);
+}
+
+void RowModel::setContinuedFrom(int row, qint64 bytes)
+{
+    if (rows_[size_t(row)]->continuedFrom == bytes)
+        return;
+    rows_[size_t(row)]->continuedFrom = bytes;
+    markDirty(row, ColProgress, ColProgress);
 }
 
 void RowModel::setColumnHeader(int column, const QString &text, Qt::Alignment alignment)

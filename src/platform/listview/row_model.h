@@ -28,6 +28,9 @@ class RowModel : public QAbstractTableModel {
 public:
     // Whether the row is dimmed (a bool); the view picks the colours.
     static constexpr int GhostedRole = Qt::UserRole + 1;
+    // What a continued download had before its rest began (a qint64, 0 when
+    // it was not continued); the Progress cell's tool tip tells it.
+    static constexpr int ContinuedFromRole = Qt::UserRole + 2;
 
     explicit RowModel(QObject *parent = nullptr);
 
@@ -65,6 +68,7 @@ public:
     void setChecked(int row, bool checked);
     bool ghosted(int row) const { return rows_[size_t(row)]->ghosted; }
     void setGhosted(int row, bool ghosted);
+    void setContinuedFrom(int row, qint64 bytes);
 
     // The header text of a column, and the alignment of its header and cells.
     void setColumnHeader(int column, const QString &text, Qt::Alignment alignment);
@@ -87,6 +91,7 @@ private:
         std::array<QString, kColumnCount> cells;
         bool checked = false;
         bool ghosted = false;
+        qint64 continuedFrom = 0;
         // The key of the sort cell while sorting is on.
         CellOrderKey sortKey;
         // Where the row is shown; see validBelow_.
