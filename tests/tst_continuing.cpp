@@ -285,6 +285,9 @@ private Q_SLOTS:
     // rest, which is appended, and the file is exact.
     void nginxContinuesWhereItBrokeOff()
     {
+#if defined(__SANITIZE_THREAD__)
+        QSKIP("ThreadSanitizer cannot follow QProcess's start in a process with threads");
+#endif
         constexpr qint64 kNginxFile = qint64(4) << 20;
         const NginxServer nginx(qint64(8) << 20);  // half a second a file
         QVERIFY2(nginx.failure().isEmpty(), qPrintable(nginx.failure()));

@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <arpa/inet.h>
+#include <csignal>
+#include <sys/prctl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -82,7 +84,13 @@ bool NginxServer::start(quint16 port, qint64 bytesPerSecond)
                    .arg(bytesPerSecond)
                    .toUtf8());
     conf.close();
-    nginx_.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Its output goes to its log, never to the test's: a pipe that nginx held
+    // open would keep whoever reads the test's output waiting. And it ends
+    // with the test, however the test ends.
+    nginx_.setStandardInputFile(QProcess::nullDevice());
+    nginx_.setStandardOutputFile(dir + QStringLiteral("/output.log"));
+    nginx_.setStandardErrorFile(dir + QStringLiteral("/output.log"));
+    nginx_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     nginx_.start(program, {QStringLiteral("-p"), dir, QStringLiteral("-e"), dir + QStringLiteral("/error.log"),
                            QStringLiteral("-c"), conf.fileName()});
     if (!nginx_.waitForStarted(kStartMs)) {

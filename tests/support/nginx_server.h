@@ -9,7 +9,8 @@
 // its own (with their ETag, Last-Modified and ranges, as nginx serves
 // files), each connection at most `bytesPerSecond`. It runs as a child
 // process with a configuration in a temporary folder, never as the system's
-// service, and is ended with the object.
+// service, and is ended with the object (or with the process, should that
+// end first).
 class NginxServer {
 public:
     explicit NginxServer(qint64 bytesPerSecond);
