@@ -1,7 +1,9 @@
 #include "support/session_bus.h"
 #include "support/window_fixture.h"
 #include "support/work_dir.h"
+#include "transfer/transfers.h"
 #include "window/dbus_desktop_shell.h"
+#include "window/download_announcer.h"
 #include "window/download_notifier.h"
 
 #include <QDBusConnection>
@@ -251,6 +253,34 @@ private Q_SLOTS:
         QCOMPARE(shares.last(), 1.0);
         QVERIFY(std::is_sorted(shares.cbegin(), shares.cend()));
         QCOMPARE(launcher_->updates.last().second.value(QStringLiteral("progress-visible")), QVariant(false));
+    }
+
+    // A download whose row is removed while its body arrives leaves nothing
+    // shown of it: not its share in the task bar, not the screen reader's
+    // progress bar, which would stand for the next download too.
+    void aRemovedDownloadLeavesNothingShown()
+    {
+        Desktop desktop(programSide(), true);
+        QVERIFY(desktop.ok);
+        WindowFixture &f = desktop.f;
+        bool barShown = false;
+        f.inet->onChunkRequest = [&f, &barShown](int chunk) {
+            if (chunk != 3)
+                return;
+            // Long enough for the bar to show and the share to be told.
+            QTest::qWait(int(DownloadAnnouncer::kProgressAfter.count()) + 2 * int(Transfers::kProgressInterval.count()));
+            barShown = f.window->announcer().downloading();
+            f.list->SetSelected(f.row(1), true);
+            f.handlers().delClicked();
+        };
+        desktop.download(QStringLiteral("http://host/pub/gross.iso"), 50000, true);
+        QVERIFY(barShown);
+        QTRY_VERIFY2(f.list->Count() == 0 && f.window->Inet1().Tag().isEmpty(),
+                     qPrintable(QStringLiteral("%1 rows, marker \"%2\", %3 chunks").arg(f.list->Count()).arg(f.window->Inet1().Tag()).arg(f.inet->chunkRequests)));
+        f.inet->onChunkRequest = nullptr;
+        QVERIFY(!f.window->announcer().downloading());
+        QTRY_VERIFY(!launcher_->updates.isEmpty()
+                    && !launcher_->updates.last().second.value(QStringLiteral("progress-visible")).toBool());
     }
 
     // Without a notification service the program goes on as before, and says

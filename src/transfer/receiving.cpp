@@ -28,6 +28,7 @@ void Transfers::stateChanged(int state)
         if (state == icDisconnected || state == icError) {
             file_.closeQuietly();
             end();
+            Q_EMIT transferDropped();
         }
         return;
     }

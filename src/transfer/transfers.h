@@ -74,6 +74,9 @@ Q_SIGNALS:
     // The transfer of `row` ended with `status`, the row's last status text;
     // `done` when that is "Fertig". Not told for a row that was removed.
     void transferEnded(RowId row, bool done, const QString &status);
+    // The transfer of a row that was removed meanwhile has ended: what was
+    // shown of it goes, so that nothing of it is seen during the next one.
+    void transferDropped();
 
 private:
     // Tells one transfer from any later one, so that a receive loop that

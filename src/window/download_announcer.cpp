@@ -155,13 +155,23 @@ void DownloadAnnouncer::bodyProgressed(RowId, qint64 received, qint64 size)
     QAccessible::updateAccessibility(&event);
 }
 
-void DownloadAnnouncer::transferEnded(RowId row, bool done, const QString &status)
+void DownloadAnnouncer::transferDropped()
+{
+    hideProgress();
+}
+
+void DownloadAnnouncer::hideProgress()
 {
     sinceBodyStarted_.invalidate();
     if (downloading_) {
         downloading_ = false;
         tell(progressBar(), QAccessible::ObjectHide);
     }
+}
+
+void DownloadAnnouncer::transferEnded(RowId row, bool done, const QString &status)
+{
+    hideProgress();
     const QString name = fileName(row);
     const QString text = name.isEmpty() ? status : name + QStringLiteral(": ") + status;
     if (done && noticeSpacing_.isActive()) {

@@ -64,9 +64,12 @@ public Q_SLOTS:
     void bodyStarted(RowId row, qint64 size);
     void bodyProgressed(RowId row, qint64 received, qint64 size);
     void transferEnded(RowId row, bool done, const QString &status);
+    // The transfer of a removed row has ended: its progress bar goes.
+    void transferDropped();
 
 private:
     QString fileName(RowId row) const;
+    void hideProgress();
     void showNotice(const QString &text);
 
     const DownloadList &list_;

@@ -14,6 +14,7 @@ DownloadNotifier::DownloadNotifier(Transfers &transfers, const DownloadList &lis
     connect(&transfers, &Transfers::bodyStarted, this, &DownloadNotifier::bodyStarted);
     connect(&transfers, &Transfers::bodyProgressed, this, &DownloadNotifier::bodyProgressed);
     connect(&transfers, &Transfers::transferEnded, this, &DownloadNotifier::transferEnded);
+    connect(&transfers, &Transfers::transferDropped, this, &DownloadNotifier::hideShare);
 }
 
 DownloadNotifier::~DownloadNotifier() = default;
@@ -40,10 +41,7 @@ void DownloadNotifier::transferEnded(RowId row, bool, const QString &status)
 {
     if (!shell_)
         return;
-    if (shownShare_) {
-        shownShare_.reset();
-        shell_->showProgress(std::nullopt);
-    }
+    hideShare();
     // The user who looks at the window sees the row.
     if (window_.isActiveWindow())
         return;
@@ -51,6 +49,15 @@ void DownloadNotifier::transferEnded(RowId row, bool, const QString &status)
     if (name.isEmpty())
         name = list_.Text(row);
     shell_->notify(name, status);  // "Fertig", or what went wrong
+}
+
+// The share of a download that has ended goes from the task bar.
+void DownloadNotifier::hideShare()
+{
+    if (shell_ && shownShare_) {
+        shownShare_.reset();
+        shell_->showProgress(std::nullopt);
+    }
 }
 
 void DownloadNotifier::showShare(std::optional<double> share)

@@ -29,6 +29,7 @@ private:
     void bodyStarted(RowId row, qint64 size);
     void bodyProgressed(RowId row, qint64 received, qint64 size);
     void transferEnded(RowId row, bool done, const QString &status);
+    void hideShare();
     void showShare(std::optional<double> share);
 
     const DownloadList &list_;

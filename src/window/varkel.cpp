@@ -98,6 +98,7 @@ Varkel::Varkel(std::unique_ptr<InternetTransfer> inet, std::unique_ptr<MessageSi
     connect(transfers_.get(), &Transfers::bodyStarted, announcer_.get(), &DownloadAnnouncer::bodyStarted);
     connect(transfers_.get(), &Transfers::bodyProgressed, announcer_.get(), &DownloadAnnouncer::bodyProgressed);
     connect(transfers_.get(), &Transfers::transferEnded, announcer_.get(), &DownloadAnnouncer::transferEnded);
+    connect(transfers_.get(), &Transfers::transferDropped, announcer_.get(), &DownloadAnnouncer::transferDropped);
     transfers_->yield().setInterval(EventYield::kProgramInterval);
     if (auto *loaded = qobject_cast<LoadedTransfer *>(inet_.get()))
         QTimer::singleShot(LoadedTransfer::kPreloadDelay, loaded, &LoadedTransfer::preload);
