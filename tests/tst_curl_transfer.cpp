@@ -1037,7 +1037,7 @@ private Q_SLOTS:
     void bodyBufferWakesAWaitingReaderOnce()
     {
         int wakes = 0;
-        BodyBuffer buffer([&wakes] { ++wakes; }, 4, 100);
+        BodyBuffer buffer([&wakes] { ++wakes; }, 4, 100, {1, 1h});
         QCOMPARE(buffer.take(10).end, BodyBuffer::End::Open);
         buffer.write("ab", 2);
         buffer.write("cd", 2);
@@ -1053,6 +1053,76 @@ private Q_SLOTS:
         buffer.finish(BodyBuffer::End::Complete);
         QCOMPARE(wakes, 2);
         QCOMPARE(buffer.take(10).end, BodyBuffer::End::Complete);
+    }
+
+    // A waiting reader hears of new bytes once they are worth a turn of its
+    // event loop: enough of them, a full buffer, the end, or the first of
+    // them waiting the delay, whichever comes first; never once per write.
+    void bodyBufferWakesTheReaderForEnough_data()
+    {
+        QTest::addColumn<QString>("last");  // what should wake the reader
+        QTest::newRow("enough bytes") << "bytes";
+        QTest::newRow("a full buffer") << "full";
+        QTest::newRow("the end") << "end";
+        QTest::newRow("the delay") << "delay";
+    }
+    void bodyBufferWakesTheReaderForEnough()
+    {
+        QFETCH(QString, last);
+        constexpr auto kDelay = 200ms;
+        std::atomic<int> wakes{0};
+        // Three blocks of 10 bytes; 25 bytes are enough.
+        BodyBuffer buffer([&wakes] { ++wakes; }, 3, 10, {25, kDelay});
+        QCOMPARE(buffer.take(100).end, BodyBuffer::End::Open);
+        QVERIFY(!buffer.readerWakeDue());
+        const auto before = BodyBuffer::Clock::now();
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(buffer.write("abc", 3) && buffer.handOver());  // 24 bytes, one short of enough
+        buffer.wakeReaderIfDue();
+        QCOMPARE(wakes.load(), 0);
+        const std::optional<BodyBuffer::Clock::time_point> due = buffer.readerWakeDue();
+        QVERIFY(due && *due >= before + kDelay && *due <= BodyBuffer::Clock::now() + kDelay);
+        std::thread writer;
+        if (last == "bytes") {
+            QVERIFY(buffer.write("d", 1) && buffer.handOver());
+        } else if (last == "full") {
+            // The buffer's three blocks hold 30 bytes: the writer wakes the
+            // reader before it waits for room.
+            writer = std::thread([&buffer] { buffer.write("0123456789", 10); });
+            QTRY_COMPARE_WITH_TIMEOUT(wakes.load(), 1, kWaitMs);
+        } else if (last == "end") {
+            buffer.finish(BodyBuffer::End::Complete);
+        } else {
+            while (BodyBuffer::Clock::now() < *due) {
+                buffer.wakeReaderIfDue();
+                QCOMPARE(wakes.load(), 0);
+                std::this_thread::sleep_for(10ms);
+            }
+            buffer.wakeReaderIfDue();
+        }
+        QCOMPARE(wakes.load(), 1);
+        QVERIFY(!buffer.readerWakeDue());
+        QByteArray received;
+        for (BodyBytes bytes = buffer.take(100).bytes; !bytes.isEmpty(); bytes = buffer.take(100).bytes)
+            received += bytes.view();
+        if (writer.joinable())
+            writer.join();
+        QVERIFY(received.startsWith(QByteArray("abc").repeated(8)));
+        QCOMPARE(wakes.load(), 1);
+    }
+
+    // A reader that takes bytes before it is woken for them waits no more:
+    // it is not woken for them later.
+    void bodyBufferForgetsAWakeOnceTheReaderTook()
+    {
+        int wakes = 0;
+        BodyBuffer buffer([&wakes] { ++wakes; }, 4, 100, {50, 1h});
+        QCOMPARE(buffer.take(10).end, BodyBuffer::End::Open);
+        QVERIFY(buffer.write("abc", 3) && buffer.handOver());
+        QCOMPARE(buffer.take(10).bytes.toByteArray(), QByteArray("abc"));  // woken by something else
+        QVERIFY(!buffer.readerWakeDue());
+        QVERIFY(buffer.write(QByteArray(60, 'x').constData(), 60) && buffer.handOver());
+        QCOMPARE(wakes, 0);
     }
 
     // What waits is bounded by its storage, however small the writes: single

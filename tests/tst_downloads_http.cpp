@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest>
+#include <set>
 
 using Serve = HttpFixture::Serve;
 using namespace std::chrono_literals;
@@ -320,8 +321,9 @@ private Q_SLOTS:
         QCOMPARE(BodyBytes::storageAlive(), idle);
     }
 
-    // A slow body: the file grows while it arrives, never much behind the
-    // Progress cell, rather than waiting for a large block to fill.
+    // A slow body: the Progress cell moves several times a second while it
+    // arrives, however few bytes each moment brings, and the file grows with
+    // it, never much behind, rather than waiting for a large block to fill.
     void theFileFollowsTheProgressShown()
     {
         WorkDir dir;
@@ -350,6 +352,12 @@ private Q_SLOTS:
         const qint64 whole = slow.body().size();
         QVERIFY(std::any_of(samples.begin(), samples.end(),
                             [&](const Sample &s) { return s.onDisk > 0 && s.onDisk < whole; }));
+        // The body takes about four seconds: two steps a second at the least.
+        std::set<qint64> steps;
+        for (const Sample &s : samples)
+            if (s.shown > 0 && s.shown < whole)
+                steps.insert(s.shown);
+        QVERIFY2(steps.size() >= 8, qPrintable(QString::number(steps.size())));
         for (const Sample &now : samples) {
             for (const Sample &earlier : samples) {
                 if (earlier.ms <= now.ms - kMostBehindMs)

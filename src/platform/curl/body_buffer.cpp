@@ -1,7 +1,7 @@
 #include "platform/curl/body_buffer.h"
 
-BodyBuffer::BodyBuffer(std::function<void()> wakeReader, int maxBlocks, qsizetype blockBytes)
-    : wakeReader_(std::move(wakeReader)), maxBlocks_(maxBlocks), blocks_(blockBytes)
+BodyBuffer::BodyBuffer(std::function<void()> wakeReader, int maxBlocks, qsizetype blockBytes, Pacing pacing)
+    : wakeReader_(std::move(wakeReader)), maxBlocks_(maxBlocks), pacing_(pacing), blocks_(blockBytes)
 {
 }
 
@@ -29,8 +29,7 @@ bool BodyBuffer::handOver()
         written_ = {};
         return false;
     }
-    queueWritten();
-    wakeReaderIfWaiting(lock);
+    paceReader(lock, queueWritten());
     return true;
 }
 
@@ -40,6 +39,7 @@ bool BodyBuffer::waitForRoom()
 {
     std::unique_lock lock(mutex_);
     if (qsizetype(views_.size()) >= maxBlocks_) {
+        wakeReaderIfWaiting(lock);  // a full buffer is worth a turn, however few bytes it holds
         writerWaiting_ = true;
         room_.wait(lock, [this] {
             return maxBlocks_ - qsizetype(views_.size()) >= resumeRoom() || end_ != End::Open;
@@ -53,13 +53,15 @@ bool BodyBuffer::waitForRoom()
 // the last one or takes a place of its own, which the room checked before
 // its block was begun keeps free (if the reader took the block's earlier
 // view meanwhile, it took a place with it).
-void BodyBuffer::queueWritten()
+qsizetype BodyBuffer::queueWritten()
 {
-    if (written_.isEmpty())
-        return;
+    const qsizetype queued = written_.size();
+    if (queued == 0)
+        return 0;
     if (views_.empty() || !views_.back().join(written_))
         views_.push_back(std::move(written_));
     written_ = {};
+    return queued;
 }
 
 void BodyBuffer::finish(End end)
@@ -84,6 +86,10 @@ BodyBuffer::Taken BodyBuffer::take(qsizetype maxBytes)
         readerWaiting_ = end_ == End::Open;
         return {{}, end_};
     }
+    // Woken or not, the reader takes what is there and waits no longer.
+    readerWaiting_ = false;
+    untold_ = 0;
+    wakeDue_.reset();
     BodyBytes bytes = views_.front().takeFront(maxBytes);
     if (views_.front().isEmpty())
         views_.pop_front();
@@ -102,6 +108,7 @@ void BodyBuffer::abort()
         std::lock_guard lock(mutex_);
         end_ = End::Aborted;
         readerWaiting_ = false;
+        wakeDue_.reset();
         dropped.swap(views_);
     }
     room_.notify_all();
@@ -109,11 +116,37 @@ void BodyBuffer::abort()
 
 // Called with the lock held; releases it around the call so that the reader's
 // thread is never waited on under the lock.
+std::optional<BodyBuffer::Clock::time_point> BodyBuffer::readerWakeDue()
+{
+    std::lock_guard lock(mutex_);
+    return wakeDue_;
+}
+
+void BodyBuffer::wakeReaderIfDue()
+{
+    std::unique_lock lock(mutex_);
+    if (wakeDue_ && Clock::now() >= *wakeDue_)
+        wakeReaderIfWaiting(lock);
+}
+
+void BodyBuffer::paceReader(std::unique_lock<std::mutex> &lock, qsizetype queued)
+{
+    if (!readerWaiting_ || queued == 0)
+        return;
+    untold_ += queued;
+    if (untold_ >= pacing_.wakeBytes)
+        wakeReaderIfWaiting(lock);
+    else if (!wakeDue_)
+        wakeDue_ = Clock::now() + pacing_.wakeDelay;
+}
+
 void BodyBuffer::wakeReaderIfWaiting(std::unique_lock<std::mutex> &lock)
 {
     if (!readerWaiting_)
         return;
     readerWaiting_ = false;
+    untold_ = 0;
+    wakeDue_.reset();
     lock.unlock();
     wakeReader_();
     lock.lock();

@@ -8,6 +8,7 @@
 #include <QString>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <curl/curl.h>
 #include <functional>
 #include <memory>
@@ -57,6 +58,7 @@ public:
         std::lock_guard lock(mutex_);
         if (wakeTarget_)
             curl_multi_wakeup(wakeTarget_);
+        abortedWake_.notify_all();
     }
     bool aborted() const { return aborted_.load(); }
 
@@ -106,6 +108,13 @@ public:
         return askAgain_;
     }
 
+    // Transfer thread: waits this long, or until the request is given up.
+    void pause(std::chrono::milliseconds duration)
+    {
+        std::unique_lock lock(mutex_);
+        abortedWake_.wait_for(lock, duration, [this] { return aborted_.load(); });
+    }
+
     // Transfer thread: the multi handle that abort() wakes, or null.
     void setWakeTarget(CURLM *multi)
     {
@@ -121,6 +130,7 @@ private:
     std::atomic<bool> aborted_{false};
     std::atomic<bool> exited_{false};
     mutable std::mutex mutex_;
+    std::condition_variable abortedWake_;
     CURLM *wakeTarget_ = nullptr;  // owned by the transfer thread
     std::optional<QString> failure_;
     QByteArray scheme_;

@@ -26,6 +26,16 @@ constexpr long kMaxRedirects = 10;
 // The longest the thread sleeps in libcurl, so that the stall clock is looked
 // at regularly when nothing arrives. A cancel does not wait for it.
 constexpr int kPollIntervalMs = 100;
+// On a link slower than the disk each of libcurl's reads finds a packet or
+// two, and a wait per packet costs more than its bytes. So once a body has
+// been coming for a while, a read that found less than is worth a wake is
+// followed by a pause in which the kernel gathers what arrives: the thread
+// wakes a few hundred times a second rather than thousands, and the pause is
+// short beside the receive buffer the kernel keeps for such a link. A short
+// body, or one that comes as fast as it is read, never pauses.
+constexpr auto kGatherPause = std::chrono::milliseconds(4);
+constexpr auto kGatherAfter = std::chrono::milliseconds(100);
+constexpr curl_off_t kReadWorthAWake = MemoryBounds::kNetworkReadBytes / 4;
 // Bounds on what a server may send in response heads, checked line by line.
 // Each head may be as large as the peers take (a browser takes 256 KiB of
 // head, curl 5000 fields); libcurl's own limits (100 KiB for one line, 300
@@ -106,6 +116,8 @@ private:
     template <typename Value>
     void set(CURL *easy, CURLoption option, Value value);
     CURLcode perform(CURLM *multi, CURL *easy);
+    int pollTimeoutMs();
+    void gatherAfterRead(curl_off_t received);
     bool endedCleanly(CURLcode code) const;
     void recordOutcome(CURL *easy, CURLcode code);
     std::optional<QString> refusedRedirect(CURL *easy, CURLcode code) const;
@@ -156,6 +168,7 @@ private:
     ResponseHead head_;
     bool completed_ = false;    // 12 reported: the body goes to the buffer
     curl_off_t handedOut_ = 0;  // body bytes given to the buffer
+    std::optional<Clock::time_point> bodySince_;  // the final response's head ended
     ConnectAttempt attempt_;
     CURLcode setUpResult_ = CURLE_OK;  // of the first option that libcurl refused
     bool timedOut_ = false;
@@ -304,6 +317,24 @@ void Request::set(CURL *easy, CURLoption option, Value value)
         ownFailure_ = TransferErrors::optionRefused(option, setUpResult_);
 }
 
+// How long the thread may wait in libcurl: until the reader is due to hear
+// of the bytes it has not been told of, kPollIntervalMs at the most.
+int Request::pollTimeoutMs()
+{
+    const std::optional<Clock::time_point> due = job_.body.readerWakeDue();
+    if (!due)
+        return kPollIntervalMs;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now()).count();
+    return int(std::clamp<decltype(left)>(left, 0, kPollIntervalMs));
+}
+
+void Request::gatherAfterRead(curl_off_t received)
+{
+    if (received <= 0 || received >= kReadWorthAWake || !bodySince_ || Clock::now() - *bodySince_ < kGatherAfter)
+        return;
+    job_.pause(kGatherPause);
+}
+
 CURLcode Request::perform(CURLM *multi, CURL *easy)
 {
     if (curl_multi_add_handle(multi, easy) != CURLM_OK)
@@ -312,6 +343,7 @@ CURLcode Request::perform(CURLM *multi, CURL *easy)
     CURLcode result = CURLE_ABORTED_BY_CALLBACK;
     for (;;) {
         int running = 0;
+        const curl_off_t before = handedOut_;
         CURLMcode status = curl_multi_perform(multi, &running);
         job_.body.handOver();  // what this round wrote goes to the reader in one go
         if (status == CURLM_OK && running == 0) {
@@ -321,8 +353,11 @@ CURLcode Request::perform(CURLM *multi, CURL *easy)
                     result = message->data.result;
             break;
         }
-        if (status == CURLM_OK && !job_.aborted())
-            status = curl_multi_poll(multi, nullptr, 0, kPollIntervalMs, nullptr);
+        if (status == CURLM_OK && !job_.aborted()) {
+            gatherAfterRead(handedOut_ - before);
+            job_.body.wakeReaderIfDue();
+            status = curl_multi_poll(multi, nullptr, 0, pollTimeoutMs(), nullptr);
+        }
         if (status != CURLM_OK) {
             ownFailure_ = TransferErrors::notStarted();
             break;
@@ -502,6 +537,7 @@ void Request::completeResponse(std::optional<QString> whole)
 {
     job_.setAnswer(facts().scheme, std::move(whole));
     completed_ = true;
+    bodySince_ = Clock::now();
     observer_.responseCompleted(head_);
 }
 
