@@ -311,6 +311,9 @@ private Q_SLOTS:
         reply("code libcurl refuses", "HTTP/1.1 2000 OK\r\nContent-Length: 0\r\n\r\n",
               QStringLiteral("Ungültige Antwort des Servers: Die Antwort von 127.0.0.1 ist keine gültige Antwort "
                              "eines Webservers"));
+        reply("field line without a colon", "HTTP/1.1 200 OK\r\nContent-Length 3\r\n\r\nabc",
+              QStringLiteral("Ungültige Antwort des Servers: Die Antwort von 127.0.0.1 ist keine gültige Antwort "
+                             "eines Webservers"));
         reply("closed without a reply", QByteArray(),
               QStringLiteral("Keine Antwort vom Server: 127.0.0.1, Port %1 hat die Verbindung ohne Antwort "
                              "geschlossen"));

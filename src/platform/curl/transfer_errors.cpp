@@ -330,7 +330,7 @@ QString reportFor(CURLcode code, const RequestFacts &facts)
         return withDetail(QStringLiteral("Keine Antwort vom Server"),
                           QStringLiteral("%1 hat die Verbindung ohne Antwort geschlossen").arg(hostAndPort(facts)));
     case CURLE_WEIRD_SERVER_REPLY:
-        return invalidServerReply(facts, QStringLiteral("Die Antwort von %1 ist kein gültiges HTTP"));
+        return TransferErrors::invalidStatusLine(facts, {});
     case CURLE_BAD_CONTENT_ENCODING:
         return invalidServerReply(facts, QStringLiteral("Die Daten von %1 lassen sich nicht entpacken"));
     case CURLE_HTTP2:
