@@ -418,6 +418,10 @@ private Q_SLOTS:
         const QByteArray bigField = "X-Big: " + QByteArray(90 * 1024, 'a') + "\r\n";
         addRow("head beyond its bytes", ok + bigField.repeated(3) + fields + b, Ends::Refused,
                tooLarge + QStringLiteral("Der Server sendet mehr als 256 KiB an Kopfzeilen"));
+        addRow("trailer fields beyond a head's bytes",
+               ok + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n" + chunked(b).chopped(2) +
+                   ("X-Trailer: " + QByteArray(100, 't') + "\r\n").repeated(3000) + "\r\n",
+               Ends::BrokenOff, tooLarge + QStringLiteral("Der Server sendet mehr als 256 KiB an Kopfzeilen"), b);
         addRow("endless interim answers", QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(13000) + ok + fields + b,
                Ends::Refused, allHeads + QStringLiteral("288 KiB an Kopfzeilen"));
 
