@@ -339,6 +339,15 @@ private Q_SLOTS:
         reply("negative chunk size", chunked + "-2\r\nab\r\n0\r\n\r\n", badChunks.arg("0 Bytes"));
         reply("chunk size beyond 64 bits", chunked + "fffffffffffffffffff\r\nab", badChunks.arg("0 Bytes"));
         reply("trailer that is no field", chunked + "3\r\nabc\r\n0\r\nbad trailer\r\n\r\n", badChunks.arg("3 Bytes"));
+        // A target of a scheme that libcurl does not know at all leaves its
+        // own address at the redirect: the scheme named is the target's.
+        const QString otherScheme = QStringLiteral("Protokoll nicht unterstützt: Der Server leitet auf eine „%2“-Adresse "
+                                                   "weiter; geladen werden nur HTTP- und HTTPS-Adressen");
+        reply("redirect to a scheme no library knows",
+              "HTTP/1.1 302 Found\r\nLocation: foo+bar://127.0.0.1/x\r\nContent-Length: 0\r\n\r\n",
+              QString(otherScheme).replace("%2", "foo+bar"));
+        reply("redirect to a mail address", "HTTP/1.1 301 Moved\r\nLocation: mailto:a@example.org\r\nContent-Length: 0\r\n\r\n",
+              QString(otherScheme).replace("%2", "mailto"));
         reply("redirect to a local file",
               "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n",
               QStringLiteral("Protokoll nicht unterstützt: Der Server leitet auf eine „file“-Adresse weiter; "

@@ -468,6 +468,11 @@ private Q_SLOTS:
         const QString secureHop = secure_->url(secure_->addRawAnswer(redirect(plainGood)));
         QTest::newRow("https to https to http") << secure_->url(secure_->addRawAnswer(redirect(secureHop)))
                                                 << downgrade.arg(plainGood);
+        // One of a scheme that libcurl does not know is named as the server
+        // named it, not as the address that redirected.
+        QTest::newRow("https to a scheme no library knows")
+            << secure_->url(secure_->addRawAnswer(redirect(QStringLiteral("foo+bar://127.0.0.1/x"))))
+            << downgrade.arg(QStringLiteral("foo+bar://127.0.0.1/x"));
         // A target without a scheme keeps https, whatever port it names.
         QString schemeRelative = plainGood;
         schemeRelative.remove(0, 5);

@@ -12,6 +12,7 @@
 #include "platform/curl/transfer_errors.h"
 #include "transfer/internet_transfer.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -119,8 +120,8 @@ private:
     int pollTimeoutMs();
     void gatherAfterRead(curl_off_t received);
     bool endedCleanly(CURLcode code) const;
-    void recordOutcome(CURL *easy, CURLcode code);
-    std::optional<QString> refusedRedirect(CURL *easy, CURLcode code) const;
+    void recordOutcome(CURLcode code);
+    std::optional<QString> refusedRedirect(CURLcode code) const;
     void report(int state) { observer_.stateReached(state); }
     RequestFacts facts() const;
     bool brokenChunks(CURLcode code, const RequestFacts &facts) const;
@@ -157,6 +158,7 @@ private:
     bool connecting_ = false;   // 2 and 3 reported for the connection being made
     bool requestSent_ = false;  // 6 reported for the request being sent
     bool inHead_ = false;       // a status line came, its header section is not over
+    QByteArray redirectTarget_;  // the Location of the last head, when libcurl was left to follow it
     // A response's head is over and no request has gone out since: its body
     // comes, and the header lines that libcurl hands over are the trailer
     // fields of a chunked body.
@@ -193,7 +195,7 @@ void Request::run() noexcept
                     code = setUp(easy_, *url, session->share());
                 if (code == CURLE_OK)
                     code = perform(session->multi(), easy_);
-                recordOutcome(easy_, code);
+                recordOutcome(code);
                 easy_ = nullptr;
             }
             // Kept before the body's end is told: the next download may
@@ -377,7 +379,7 @@ bool Request::endedCleanly(CURLcode code) const
     return code == CURLE_OK && completed_ && !ownFailure_ && !job_.aborted() && !job_.failure();
 }
 
-void Request::recordOutcome(CURL *easy, CURLcode code)
+void Request::recordOutcome(CURLcode code)
 {
     if (job_.aborted() || ownFailure_ || job_.askAgain())
         return;  // given up, the reason known better than libcurl's, or to be asked again
@@ -390,8 +392,8 @@ void Request::recordOutcome(CURL *easy, CURLcode code)
         // libcurl's answer to a folded line that has no field before it to
         // continue; it refuses it before the header callback sees it.
         job_.setFailure(TransferErrors::invalidHeaderLine(facts(), {}, ResponseHead::Fault::FoldedFirst));
-    } else if (const std::optional<QString> target = refusedRedirect(easy, code)) {
-        job_.setFailure(TransferErrors::insecureRedirect(*target));
+    } else if (std::optional<QString> refused = refusedRedirect(code)) {
+        job_.setFailure(*std::move(refused));
     } else if (brokenChunks(code, facts())) {
         job_.setFailure(TransferErrors::brokenChunks(facts()));
     } else if (oversizedHttp2Head(code, facts())) {
@@ -403,16 +405,22 @@ void Request::recordOutcome(CURL *easy, CURLcode code)
     }
 }
 
-// The target of a redirect away from https that libcurl refused to follow.
-std::optional<QString> Request::refusedRedirect(CURL *easy, CURLcode code) const
+// A redirect that libcurl refused to follow: from https to anything else,
+// or to a scheme other than http and https. The target is the one the
+// server named; libcurl's effective address stays at the redirect itself
+// when it does not know the target's scheme at all ("foo:", "mailto:").
+std::optional<QString> Request::refusedRedirect(CURLcode code) const
 {
-    long redirects = 0;
-    char *target = nullptr;
-    if (!secure_ || code != CURLE_UNSUPPORTED_PROTOCOL || !easy ||
-        curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects) != CURLE_OK || redirects == 0 ||
-        curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &target) != CURLE_OK || !target)
+    if (code != CURLE_UNSUPPORTED_PROTOCOL || redirectTarget_.isEmpty())
         return std::nullopt;
-    return QString::fromUtf8(target);
+    static const QRegularExpression absolute(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
+    const QString target = QString::fromLatin1(redirectTarget_);
+    const QString scheme = absolute.match(target).captured(1).toLower();
+    if (secure_ && !scheme.isEmpty() && scheme != QLatin1String("https"))
+        return TransferErrors::insecureRedirect(target);
+    if (!scheme.isEmpty() && scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return TransferErrors::redirectToScheme(scheme.toLatin1());
+    return std::nullopt;  // a target of this scheme is followed: the code is of what came after
 }
 
 // What libcurl knows of the request, with what only the callbacks saw: the
@@ -497,8 +505,10 @@ bool Request::endOfHead()
                                                                targets.front(), *other);
             return false;
         }
-        if (!targets.empty() && !targets.front().isEmpty())
+        if (!targets.empty() && !targets.front().isEmpty()) {
+            redirectTarget_ = targets.front();
             return true;  // libcurl follows it, or stops at the redirect limit
+        }
     }
     std::optional<QString> whole;
     if (job_.range) {
@@ -577,6 +587,7 @@ size_t Request::onHeaderLine(QByteArrayView line)
         curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
         headBytes_ = 0;
         headFields_ = 0;
+        redirectTarget_.clear();
         inHead_ = true;
         report(icReceivingResponse);
         if (!withinBounds(line, false))

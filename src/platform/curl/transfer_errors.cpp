@@ -192,10 +192,7 @@ QString brokenConnection(const RequestFacts &facts)
 QString unsupportedProtocol(const RequestFacts &facts)
 {
     if (facts.scheme != "http" && facts.scheme != "https")
-        return withDetail(QStringLiteral("Protokoll nicht unterstützt"),
-                          QStringLiteral("Der Server leitet auf eine „%1“-Adresse weiter; geladen werden nur "
-                                         "HTTP- und HTTPS-Adressen")
-                              .arg(foreignText(QByteArrayView(facts.scheme))));
+        return TransferErrors::redirectToScheme(facts.scheme);
     return TransferErrors::invalidStatusLine(facts, {});
 }
 
@@ -682,6 +679,14 @@ QString insecureRedirect(const QString &target)
     return withDetail(QStringLiteral("Unsichere Weiterleitung abgelehnt"),
                       QStringLiteral("Eine HTTPS-Adresse wird nicht auf die ungeschützte Adresse „%1“ weitergeleitet")
                           .arg(foreignText(target)));
+}
+
+QString redirectToScheme(QByteArrayView scheme)
+{
+    return withDetail(QStringLiteral("Protokoll nicht unterstützt"),
+                      QStringLiteral("Der Server leitet auf eine „%1“-Adresse weiter; geladen werden nur "
+                                     "HTTP- und HTTPS-Adressen")
+                          .arg(foreignText(scheme)));
 }
 
 QString noResponse()

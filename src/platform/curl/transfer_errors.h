@@ -63,6 +63,8 @@ QString invalidLength(const QString &announced);
 QString partialAnswer(int status, const QString &range);
 // A download begun over https was to be redirected to `target`, which is not.
 QString insecureRedirect(const QString &target);
+// A redirect to an address of another scheme than http and https.
+QString redirectToScheme(QByteArrayView scheme);
 // libcurl ended without an error but also without a final response.
 QString noResponse();
 // Not a failure of the request, but why GetChunk cannot give more.
