@@ -356,6 +356,40 @@ private Q_SLOTS:
         QCOMPARE(file.asked().back().first, rangeFrom(std::max<qint64>(0, kept - kOverlap)));
     }
 
+    // A continuation that breaks off again keeps what it added, and its
+    // report counts the file's bytes as Progress and Size show them, the
+    // overlap asked for again not among them; continued once more, the
+    // file is whole.
+    void aContinuationThatBreaksOffAgainCountsTheWholeFile_data()
+    {
+        QTest::addColumn<qint64>("sent");  // of the answer's body, the overlap included
+        QTest::addColumn<qint64>("kept");
+        QTest::addColumn<QString>("counted");  // as the report says it
+        QTest::newRow("within the overlap") << qint64(1000) << qint64(150000) << "150 000";
+        QTest::newRow("past the overlap") << kOverlap + 30000 << qint64(180000) << "180 000";
+    }
+    void aContinuationThatBreaksOffAgainCountsTheWholeFile()
+    {
+        QFETCH(qint64, sent);
+        QFETCH(qint64, kept);
+        QFETCH(QString, counted);
+        WorkDir dir;
+        HttpWindow w;
+        RangeFile file(*server_, patternBytes(kFileBytes, 13));
+        const RowId row = breakOff(w, file, 150000);
+        file.breakNextAfter(sent);
+        QVERIFY(continueDownload(w, row));
+        QCOMPARE(w.status(row), QStringLiteral("Übertragung unvollständig: 127.0.0.1 hat die Verbindung nach %1 von "
+                                               "307 200 Bytes geschlossen")
+                                    .arg(counted));
+        QCOMPARE(w.cell(row, ColProgress), QString::number(kept));
+        QCOMPARE(unnamedFileSize(dir.path()), kept);
+        QCOMPARE(dir.files(), QStringList());
+        QVERIFY(continueDownload(w, row));
+        QCOMPARE(w.status(row), StatusText::Done);
+        QVERIFY(dir.read(w.cell(row, ColName)) == file.bytes());
+    }
+
     // A continuation cancelled midway keeps what it has added; continued
     // again, it asks for the rest from there on.
     void cancelledWhileContinuingThenContinuedAgain()

@@ -171,6 +171,7 @@ private:
     bool completed_ = false;    // 12 reported: the body goes to the buffer
     curl_off_t handedOut_ = 0;  // body bytes given to the buffer
     std::optional<Clock::time_point> bodySince_;  // the final response's head ended
+    bool rest_ = false;         // the answer is the rest of the file asked for
     ConnectAttempt attempt_;
     CURLcode setUpResult_ = CURLE_OK;  // of the first option that libcurl refused
     bool timedOut_ = false;
@@ -430,6 +431,12 @@ RequestFacts Request::facts() const
 {
     RequestFacts facts = RequestFacts::of(easy_, job_.timeout, attempt_);
     facts.received = handedOut_;
+    if (rest_) {
+        // The rest of a file is counted as the file, as its row shows it: the
+        // overlap asked for again is not among the bytes.
+        facts.received += job_.range->from;
+        facts.expected = job_.range->total;
+    }
     return facts;
 }
 
@@ -517,6 +524,7 @@ bool Request::endOfHead()
         RangeVerdict verdict = judgeRangeAnswer(head_, length, *job_.range, facts().scheme);
         switch (verdict.kind) {
         case RangeVerdict::Kind::Rest:
+            rest_ = true;
             overlap_.begin(job_.range->overlap);
             return true;
         case RangeVerdict::Kind::AskAgain:
