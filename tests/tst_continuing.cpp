@@ -142,6 +142,8 @@ private Q_SLOTS:
              "Der Server schickt nicht den verlangten Teil der Datei (Content-Range: bytes ", true);
         anew("a part of a file of another length", Answer::OtherTotal, Change::None,
              "Die Datei auf dem Server ist jetzt 307201 Byte lang statt 307200", true);
+        anew("a part without a length", Answer::PartWithoutLength, Change::None,
+             "Der Server nennt für den Rest keine Länge, so ließe sich nicht prüfen, ob er vollständig ankommt", true);
         anew("a part without the ETag", Answer::NoValidatorInPart, Change::None,
              "Der Server hat den Rest nicht gekennzeichnet (kein ETag)", true);
     }

@@ -95,7 +95,9 @@ void RangeFile::serve(int fd, const HttpFixture::Request &request)
         head = "HTTP/1.1 206 Partial Content\r\n" +
                (answer_ == Answer::NoValidatorInPart ? QByteArray() : validators) + "Content-Range: bytes " +
                QByteArray::number(start) + '-' + QByteArray::number(end - 1) + '/' + QByteArray::number(end) +
-               "\r\nContent-Length: " + QByteArray::number(end - start) + "\r\n\r\n";
+               (answer_ == Answer::PartWithoutLength ? QByteArray("\r\n\r\n")
+                                                     : "\r\nContent-Length: " + QByteArray::number(end - start) +
+                                                           "\r\n\r\n");
         extra = QByteArray(end - total, 'x');
     } else {
         start = 0;

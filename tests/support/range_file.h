@@ -22,6 +22,7 @@ public:
         OtherStart,         // 206 from one byte later than asked
         OtherTotal,         // 206 that says the file is a byte longer
         NoValidatorInPart,  // 206 without ETag and Last-Modified
+        PartWithoutLength,  // 206 without Content-Length, ended by closing
     };
 
     RangeFile(HttpFixture &server, QByteArray bytes);

@@ -144,6 +144,11 @@ RangeVerdict judgeRangeAnswer(ResponseHead &head, curl_off_t curlLength, const R
                                     .arg(total)
                                     .arg(range.total)};
     const std::vector<QByteArray> announced = announcedLengths(head);
+    // A rest ended by closing or by its last chunk could arrive short and
+    // still look whole.
+    if (announced.empty() || curlLength < 0)
+        return {Kind::AskAgain, QStringLiteral("Der Server nennt für den Rest keine Länge, so ließe sich nicht prüfen, "
+                                               "ob er vollständig ankommt")};
     const bool lengthFits = curlLength == curl_off_t(total - start) &&
                             std::all_of(announced.begin(), announced.end(), [curlLength](const QByteArray &value) {
                                 return plainLength(value) == qint64(curlLength);
