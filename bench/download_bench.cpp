@@ -16,14 +16,16 @@
 //          worst_lateness_ms=… worst_at_s=… timer_ticks=… yield_interval_us=…
 //          main_cpu_s=… process_cpu_s=… reader_cpu_s=… reader_events=…
 //          position=… rows=… files=… bridge=… key=… key_x_wait_s=…
-//          key_reader_wait_s=… file=…
+//          key_reader_wait_s=… to_open_s=… file=…
 // seconds runs from the first tick to the last "Fertig"; with keys, from the
 // first key's arrival in the program (key_x_wait_s is the time that all keys
 // took from XTest to the program, key_reader_wait_s the time they waited in
 // the program for the screen reader's check before the list got them, both
 // included in seconds but the first); end_rss_kib is the resident memory
 // half a second after it, when the download's threads have let go of what
-// they held (start_rss_kib is that before the first tick);
+// they held (start_rss_kib is that before the first tick); to_open_s is the
+// time of all files from the key's arrival (or the tick) to the opening of
+// the file;
 // worst_lateness_ms is the longest a 5 ms timer on the window's thread fired
 // late during that time, which is about how long a click would have waited.
 // main_cpu_s is the CPU time of the window's thread during the downloads,
@@ -320,6 +322,9 @@ int main(int argc, char *argv[])
         app.installEventFilter(&keyWatch);  // after the bridge's: sees keys first
     qint64 firstArrivalNs = 0;
     double xWaitS = 0, readerWaitS = 0;  // all keys: X server, the screen reader's check
+    double toOpenS = 0;  // all files: from the key's arrival (or the tick) to the file's opening
+    qint64 tickedNs = 0;  // when the last row was ticked without a key
+    std::optional<qint64> openedNs;  // when the ticked row's file was opened
     double seconds = -1;
     size_t next = 0;  // the row to tick next
     qint64 sentNs = 0;  // when the last key was sent
@@ -329,15 +334,21 @@ int main(int argc, char *argv[])
         const RowId row = rows[next];
         waiting = true;
         started = false;
+        openedNs.reset();
         if (keys) {
             list.setCurrentIndex(list.rows().index(list.Index(row) - 1, ColURL));
             keyWatch.forget();
             sentNs = clock.nsecsElapsed();
             keys->space();  // handled once the event loop turns
         } else {
+            tickedNs = clock.nsecsElapsed();
             clickCheckBox(list, row, true);
         }
     };
+    QObject::connect(&window.transfers(), &Transfers::bodyStarted, &app, [&] {
+        if (waiting && !openedNs)
+            openedNs = clock.nsecsElapsed();
+    });
     QObject::connect(&list.rows(), &QAbstractItemModel::dataChanged, &app, [&] {
         if (seconds >= 0 || !waiting)
             return;
@@ -355,6 +366,9 @@ int main(int argc, char *argv[])
                 xWaitS += double(*keyWatch.arrivedNs - sentNs) / 1e9;
                 readerWaitS += double(*keyWatch.listNs - *keyWatch.arrivedNs) / 1e9;
             }
+            if (!openedNs)
+                fail(QStringLiteral("a file was not opened"));
+            toOpenS += double(*openedNs - (keys ? *keyWatch.arrivedNs : tickedNs)) / 1e9;
             if (++next < rows.size()) {
                 // The user sees it done and ticks the next one.
                 QTimer::singleShot(0, &app, tick);
@@ -416,6 +430,7 @@ int main(int argc, char *argv[])
         << " key=" << (byKey ? 1 : 0)
         << " key_x_wait_s=" << QString::number(xWaitS, 'f', 6)
         << " key_reader_wait_s=" << QString::number(readerWaitS, 'f', 6)
+        << " to_open_s=" << QString::number(toOpenS, 'f', 6)
         << " file=" << lastFile << '\n';
     out.flush();
     return 0;
