@@ -219,6 +219,22 @@ private Q_SLOTS:
         QVERIFY(run.endReports() <= 1);
     }
 
+    // A folded field is one field, its lines joined by a blank each, as HTTP
+    // has a client read it.
+    void foldedFieldIsReadAsOneLine()
+    {
+        const QString url = server_->url(server_->addRawAnswer(
+            "HTTP/1.1 200 OK\r\nX-Note: first\r\n  second\r\n\tthird \r\nContent-Length: 3\r\n\r\nabc"));
+        CurlTransfer inet;
+        TransferRunOptions options;
+        options.settleMs = kSettleMs;
+        options.headers = {QStringLiteral("X-Note")};
+        const Run run = runTransfer(inet, url, options);
+        QVERIFY(run.complete);
+        QCOMPARE(run.headers.value(QStringLiteral("X-Note")), std::optional(QStringLiteral("first second third")));
+        QCOMPARE(run.body, QByteArray("abc"));
+    }
+
     void requestsThatCannotBeMadeReportOnlyTheirError_data()
     {
         QTest::addColumn<QString>("url");
