@@ -66,9 +66,10 @@ Q_SIGNALS:
     //
     // The request for `row` is about to be made.
     void transferStarted(RowId row);
-    // A response's body begins; `size` is its announced length, 0 when none.
+    // A response's body begins; `size` is the file's announced length, 0 when none.
     void bodyStarted(RowId row, qint64 size);
-    // `received` bytes of that body are in the file's hands, told about every
+    // `received` bytes of the file are in its hands (for a continued
+    // download, what it had before and the rest so far), told about every
     // kProgressInterval and once more when the body is whole.
     void bodyProgressed(RowId row, qint64 received, qint64 size);
     // The transfer of `row` ended with `status`, the row's last status text;
