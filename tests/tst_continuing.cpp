@@ -4,6 +4,7 @@
 // and against nginx. Only a rest of the same file is appended; every other
 // answer starts anew and says why; the result is byte for byte the file.
 #include "base/memory_bounds.h"
+#include "platform/curl/curl_transfer.h"
 #include "platform/listview/row_model.h"
 #include "support/http_fixture.h"
 #include "support/http_window.h"
@@ -11,6 +12,7 @@
 #include "support/patterns.h"
 #include "support/proxy_environment.h"
 #include "support/range_file.h"
+#include "support/tls_fixture.h"
 #include "support/unnamed_files.h"
 #include "support/work_dir.h"
 #include "transfer/status_texts.h"
@@ -146,6 +148,8 @@ private Q_SLOTS:
              "Der Server nennt für den Rest keine Länge, so ließe sich nicht prüfen, ob er vollständig ankommt", true);
         anew("a part without the ETag", Answer::NoValidatorInPart, Change::None,
              "Der Server hat den Rest nicht gekennzeichnet (kein ETag)", true);
+        anew("a part with another ETag", Answer::OtherEtagInPart, Change::None,
+             "Die Datei auf dem Server hat sich geändert (ETag „\"other\"“ statt „\"v1\"“)", true);
     }
     void continuedDownloadEndsWithTheWholeFile()
     {
@@ -203,6 +207,36 @@ private Q_SLOTS:
         QTRY_COMPARE(unnamedFileSize(dir.path()), 0);
         QVERIFY(w.window->transfers().whyNotContinued(row).has_value());  // nothing left to continue
         QVERIFY(w.messages->shown.isEmpty());
+    }
+
+    // The rest comes over another scheme than the file did (here from an
+    // https server that a redirect names, byte for byte the right part of
+    // the right file): it is not taken, and the file is asked for whole.
+    void aRestOverAnotherSchemeIsNotTaken()
+    {
+        WorkDir dir;
+        HttpWindow w;
+        TlsFixture tls;
+        static_cast<CurlTransfer &>(w.window->Inet1()).setTrustedCertificates(tls.certificatePem());
+        const QByteArray bytes = patternBytes(kFileBytes, 13);
+        RangeFile file(*server_, bytes);
+        const RowId row = breakOff(w, file, kFileBytes / 2);
+        const qint64 start = kFileBytes / 2 - kOverlap;
+        file.setRedirectTarget(tls.url(tls.addRawAnswer(
+            "HTTP/1.1 206 Partial Content\r\nETag: \"v1\"\r\nLast-Modified: Mon, 04 Jan 2027 07:00:00 GMT\r\n"
+            "Content-Range: bytes " + QByteArray::number(start) + '-' + QByteArray::number(kFileBytes - 1) + '/' +
+            QByteArray::number(kFileBytes) + "\r\nContent-Length: " + QByteArray::number(kFileBytes - start) +
+            "\r\n\r\n" + bytes.mid(start))));
+        file.setAnswer(Answer::Redirected);
+        std::vector<BodyStart> starts;
+        QVERIFY(continueDownload(w, row, &starts));
+        QCOMPARE(w.status(row), StatusText::Done);
+        QVERIFY(dir.read(w.cell(row, ColName)) == bytes);
+        QCOMPARE(starts.size(), size_t(1));
+        QCOMPARE(starts[0].status, StatusText::startedAnew("Der Rest käme über https, die Datei kam über http"));
+        const auto asked = file.asked();
+        QCOMPARE(asked.size(), size_t(3));
+        QCOMPARE(asked[2], std::pair(QByteArray(), QByteArray()));  // asked for whole
     }
 
     // Where continuing cannot work, the item is there but disabled, and its

@@ -41,6 +41,12 @@ void RangeFile::setAnswer(Answer answer)
     answer_ = answer;
 }
 
+void RangeFile::setRedirectTarget(QString url)
+{
+    std::lock_guard lock(mutex_);
+    redirectTarget_ = url.toUtf8();
+}
+
 void RangeFile::breakNextAfter(qint64 bodyBytes)
 {
     std::lock_guard lock(mutex_);
@@ -83,7 +89,10 @@ void RangeFile::serve(int fd, const HttpFixture::Request &request)
         validators += "Last-Modified: " + lastModified_ + "\r\n";
     if (!acceptRanges_.isEmpty())
         validators += "Accept-Ranges: " + acceptRanges_ + "\r\n";
-    if (start >= 0 && answer_ == Answer::NotSatisfiable) {
+    if (start >= 0 && answer_ == Answer::Redirected) {
+        head = "HTTP/1.1 302 Found\r\nLocation: " + redirectTarget_ + "\r\nContent-Length: 0\r\n\r\n";
+        start = total;  // no body
+    } else if (start >= 0 && answer_ == Answer::NotSatisfiable) {
         head = "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */" + QByteArray::number(total) +
                "\r\nContent-Length: 0\r\n\r\n";
         start = total;  // no body
@@ -92,8 +101,11 @@ void RangeFile::serve(int fd, const HttpFixture::Request &request)
             ++start;
         // A file a byte longer than before, its rest sent as asked.
         const qint64 end = answer_ == Answer::OtherTotal ? total + 1 : total;
-        head = "HTTP/1.1 206 Partial Content\r\n" +
-               (answer_ == Answer::NoValidatorInPart ? QByteArray() : validators) + "Content-Range: bytes " +
+        const QByteArray partValidators = answer_ == Answer::NoValidatorInPart ? QByteArray()
+                                          : answer_ == Answer::OtherEtagInPart
+                                              ? QByteArray(validators).replace(etag_, "\"other\"")
+                                              : validators;
+        head = "HTTP/1.1 206 Partial Content\r\n" + partValidators + "Content-Range: bytes " +
                QByteArray::number(start) + '-' + QByteArray::number(end - 1) + '/' + QByteArray::number(end) +
                (answer_ == Answer::PartWithoutLength ? QByteArray("\r\n\r\n")
                                                      : "\r\nContent-Length: " + QByteArray::number(end - start) +

@@ -23,6 +23,8 @@ public:
         OtherTotal,         // 206 that says the file is a byte longer
         NoValidatorInPart,  // 206 without ETag and Last-Modified
         PartWithoutLength,  // 206 without Content-Length, ended by closing
+        OtherEtagInPart,    // 206 whose ETag is another
+        Redirected,         // a 302 to the redirect target for every range
     };
 
     RangeFile(HttpFixture &server, QByteArray bytes);
@@ -38,6 +40,8 @@ public:
     // The Accept-Ranges sent; none when empty.
     void setAcceptRanges(QByteArray value);
     void setAnswer(Answer answer);
+    // Where Answer::Redirected sends a request for a range.
+    void setRedirectTarget(QString url);
     // The next answer sends this many bytes of its body, then closes.
     void breakNextAfter(qint64 bodyBytes);
     // Every answer's body goes out in pieces of `piece` bytes, `pause` apart.
@@ -55,6 +59,7 @@ private:
     QByteArray lastModified_ = "Mon, 04 Jan 2027 07:00:00 GMT";
     QByteArray acceptRanges_ = "bytes";
     Answer answer_ = Answer::AsAsked;
+    QByteArray redirectTarget_;
     qint64 breakAfter_ = -1;
     qint64 piece_ = 0;
     std::chrono::milliseconds pause_{0};
