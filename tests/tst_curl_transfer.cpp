@@ -399,6 +399,16 @@ private Q_SLOTS:
                        "Content-Length: 0\r\n\r\n",
                        QStringLiteral("HTTP-Fehler 407: Der in http_proxy eingestellte Proxy 127.0.0.1, Port %P verlangt "
                                       "eine Anmeldung"));
+        // A proxy that ends the connection before it answers is named, not
+        // the server it was asked for.
+        const QString noAnswer = QStringLiteral("Keine Antwort vom Proxy: Der in %1 eingestellte Proxy 127.0.0.1, Port %P "
+                                                "hat die Verbindung geschlossen, ohne die Anfrage nach %2 gültig zu beantworten");
+        proxyAnswering("proxy closes the tunnel at once", secureUrl, "https_proxy", QByteArray(),
+                       noAnswer.arg("https_proxy", "files.example, Port 443"));
+        proxyAnswering("proxy answers CONNECT with no HTTP", secureUrl, "https_proxy", "SSH-2.0-x\r\n",
+                       noAnswer.arg("https_proxy", "files.example, Port 443"));
+        proxyAnswering("proxy of plain http closes at once", QStringLiteral("http://files.example/x.bin"), "http_proxy",
+                       QByteArray(), noAnswer.arg("http_proxy", "files.example, Port 80"));
         // Through a proxy of plain http the server's own answers come: they
         // name the server.
         proxyAnswering("server behind a proxy has no such file", QStringLiteral("http://files.example/x.bin"),

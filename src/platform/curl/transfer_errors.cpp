@@ -182,8 +182,25 @@ QString partialBody(const RequestFacts &facts)
     return withDetail(QStringLiteral("Übertragung unvollständig"), detail);
 }
 
+// The connection to the proxy ended before the proxy had answered: the tunnel
+// to an https server was never opened, or a plain http request got nothing
+// back. The proxy did it; the server may never have been asked.
+bool proxyEndedFirst(const RequestFacts &facts)
+{
+    return facts.viaProxy && (facts.scheme == "http" || facts.connectCode == 0);
+}
+
+QString proxyEndedWithoutAnswer(const RequestFacts &facts)
+{
+    return withDetail(QStringLiteral("Keine Antwort vom Proxy"),
+                      QStringLiteral("%1 hat die Verbindung geschlossen, ohne die Anfrage nach %2 gültig zu beantworten%3")
+                          .arg(proxyWithPort(facts), hostAndPort(facts), osCause(facts)));
+}
+
 QString brokenConnection(const RequestFacts &facts)
 {
+    if (proxyEndedFirst(facts) && facts.scheme == "https")
+        return proxyEndedWithoutAnswer(facts);
     return withDetail(QStringLiteral("Verbindung unterbrochen"),
                       QStringLiteral("Die Verbindung zu %1 brach nach %2 ab%3")
                           .arg(hostAndPort(facts), bytes(facts.received), osCause(facts)));
@@ -324,6 +341,8 @@ QString reportFor(CURLcode code, const RequestFacts &facts)
     case CURLE_ABORTED_BY_CALLBACK:
         return TransferErrors::cancelled();
     case CURLE_GOT_NOTHING:
+        if (proxyEndedFirst(facts))
+            return proxyEndedWithoutAnswer(facts);
         return withDetail(QStringLiteral("Keine Antwort vom Server"),
                           QStringLiteral("%1 hat die Verbindung ohne Antwort geschlossen").arg(hostAndPort(facts)));
     case CURLE_WEIRD_SERVER_REPLY:
