@@ -433,6 +433,18 @@ private Q_SLOTS:
         proxied("server that the proxy does not serve", QStringLiteral("http://127.0.0.1:%1/").arg(unused), "all_proxy",
                 "http://127.0.0.1:" + QByteArray::number(HttpFixture::unusedPort()),
                 QStringLiteral("Verbindung abgelehnt: 127.0.0.1 nimmt an Port %1 keine Verbindungen an").arg(unused));
+        // A setting that names no proxy libcurl can use is named as set,
+        // not the server; where the proxy is not used it is no matter.
+        const QString unusable = QStringLiteral("Proxy-Einstellung ungültig: „%1“ in %2 ");
+        proxied("proxy of a kind there is none of", QStringLiteral("http://files.example/x"), "http_proxy",
+                "foo://127.0.0.1:3128",
+                unusable.arg("foo://127.0.0.1:3128", "http_proxy") +
+                    "nennt einen Proxy der Art „foo“; unterstützt werden HTTP-, HTTPS- und SOCKS-Proxys");
+        proxied("proxy setting that is no address", QStringLiteral("https://files.example/setup.exe"), "https_proxy",
+                "http://127.0.0.1:99999", unusable.arg("http://127.0.0.1:99999", "https_proxy") + "ist keine gültige Proxy-Adresse");
+        proxied("server that a proxy of no kind does not serve", QStringLiteral("http://127.0.0.1:%1/").arg(unused),
+                "http_proxy", "foo://127.0.0.1:3128",
+                QStringLiteral("Verbindung abgelehnt: 127.0.0.1 nimmt an Port %1 keine Verbindungen an").arg(unused));
         // A label longer than 63 characters: no name server is asked.
         const QByteArray unknownProxy = "unbekannter-proxy-" + QByteArray(50, 'x') + ".example";
         proxied("proxy of an unknown name", QStringLiteral("https://files.example/setup.exe"), "https_proxy",

@@ -40,11 +40,13 @@ void findProxy(RequestFacts &facts)
             continue;
         if (value.isEmpty())
             return;
+        facts.proxyVariable = name;
+        facts.proxySetting = value;
         const CurlUrl url(curl_url());
         if (!url || curl_url_set(url.get(), CURLUPART_URL, value.constData(),
                                  CURLU_DEFAULT_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
             return;
-        facts.proxyVariable = name;
+        facts.proxyScheme = urlPart(url.get(), CURLUPART_SCHEME).toLower();
         facts.proxyHost = QString::fromUtf8(urlPart(url.get(), CURLUPART_HOST));
         const QByteArray port = urlPart(url.get(), CURLUPART_PORT);
         facts.proxyPort = !port.isEmpty() ? port.toLong()
@@ -100,5 +102,6 @@ RequestFacts RequestFacts::of(CURL *easy, std::chrono::milliseconds timeout, con
     }
     findProxy(facts);
     facts.viaProxy = triedProxy(facts, attempt);
+    facts.socketAsked = attempt.port != 0;
     return facts;
 }

@@ -33,7 +33,10 @@ struct RequestFacts {
     QString proxyHost;
     long proxyPort = 0;
     QByteArray proxyVariable;  // the environment variable that names it
+    QByteArray proxySetting;   // its value, also where it names no usable proxy
+    QByteArray proxyScheme;    // in lower case; empty where the setting does not parse
     bool viaProxy = false;
+    bool socketAsked = false;  // a connection was begun at all
 
     static RequestFacts of(CURL *easy, std::chrono::milliseconds timeout, const ConnectAttempt &attempt = {});
 };

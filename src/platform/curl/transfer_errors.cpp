@@ -3,9 +3,11 @@
 #include "base/foreign_text.h"
 #include "base/os_errors.h"
 
+#include <QList>
 #include <cerrno>
 #include <openssl/x509_vfy.h>
 #include <iterator>
+#include <optional>
 
 namespace {
 QString withDetail(const QString &cause, const QString &detail)
@@ -88,6 +90,28 @@ QString proxyRefusal(const RequestFacts &facts)
 bool isLocalShortage(long error)
 {
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
+// A proxy setting that libcurl cannot use: it does not parse as an address
+// (it is then taken as a host name that no lookup finds), or it names a
+// scheme that libcurl has no proxy of (no connection is begun then).
+std::optional<QString> unusableProxy(const RequestFacts &facts, CURLcode code)
+{
+    static const QList<QByteArray> proxySchemes{"http", "https", "socks4", "socks4a", "socks5", "socks5h"};
+    if (facts.proxySetting.isEmpty())
+        return std::nullopt;
+    const QString setting = QStringLiteral("„%1“ in %2")
+                                .arg(foreignText(QString::fromUtf8(facts.proxySetting)),
+                                     QString::fromLatin1(facts.proxyVariable));
+    if (code == CURLE_COULDNT_RESOLVE_PROXY && facts.proxyScheme.isEmpty())
+        return withDetail(QStringLiteral("Proxy-Einstellung ungültig"),
+                          QStringLiteral("%1 ist keine gültige Proxy-Adresse").arg(setting));
+    if (code == CURLE_COULDNT_CONNECT && !facts.socketAsked && !proxySchemes.contains(facts.proxyScheme))
+        return withDetail(QStringLiteral("Proxy-Einstellung ungültig"),
+                          QStringLiteral("%1 nennt einen Proxy der Art „%2“; unterstützt werden HTTP-, HTTPS- und "
+                                         "SOCKS-Proxys")
+                              .arg(setting, foreignText(QString::fromLatin1(facts.proxyScheme))));
+    return std::nullopt;
 }
 
 QString connectFailure(const RequestFacts &facts)
@@ -241,6 +265,8 @@ QString secureFailure(const QString &detail)
 // failed, with the code.
 QString reportFor(CURLcode code, const RequestFacts &facts)
 {
+    if (std::optional<QString> proxy = unusableProxy(facts, code))
+        return *std::move(proxy);
     switch (code) {
     case CURLE_UNSUPPORTED_PROTOCOL:
         return unsupportedProtocol(facts);
