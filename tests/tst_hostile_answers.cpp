@@ -338,6 +338,8 @@ private Q_SLOTS:
         addRow("redirect target folded",
                "HTTP/1.1 302 Found\r\nLocation: " + good.toLatin1() + "\r\n /elsewhere\r\n" + lengthField(0) + "\r\n",
                Ends::Refused, foldedFraming("Location"));
+        addRow("target folded in an answer that is no redirect",
+               ok + "Location: /elsewhere\r\n /and-on\r\n" + fields + b, Ends::Done, StatusText::Done, b, length);
         addRow("control character in a fold", ok + "X-Note: a\r\n b\x01\r\n" + fields + b, Ends::Refused,
                controlCharacter);
         addRow("lone CR in a field value", ok + "X-Note: a\rContent-Length: 5000\r\n" + fields + b, Ends::Refused,

@@ -5,8 +5,9 @@
 namespace {
 constexpr QByteArrayView kVersions[] = {"HTTP/1.0 ", "HTTP/1.1 ", "HTTP/2 "};
 // The fields that decide how an answer is read, by libcurl from their first
-// line and by this program from the whole field.
-constexpr QByteArrayView kFramingFields[] = {"Content-Length", "Transfer-Encoding", "Content-Range", "Location"};
+// line and by this program from the whole field; a redirect's target too.
+constexpr QByteArrayView kFramingFields[] = {"Content-Length", "Transfer-Encoding", "Content-Range"};
+constexpr QByteArrayView kTargetField = "Location";
 
 bool isDigit(char c)
 {
@@ -95,7 +96,8 @@ ResponseHead::Fault ResponseHead::addFold(QByteArrayView line)
     const auto framing = std::find_if(std::begin(kFramingFields), std::end(kFramingFields), [&name](QByteArrayView f) {
         return name.compare(f, Qt::CaseInsensitive) == 0;
     });
-    if (framing != std::end(kFramingFields))
+    const bool redirect = status_ >= 300 && status_ < 400;
+    if (framing != std::end(kFramingFields) || (redirect && name.compare(kTargetField, Qt::CaseInsensitive) == 0))
         return Fault::FoldedFraming;
     if (!isText(line))
         return Fault::BadCharacter;

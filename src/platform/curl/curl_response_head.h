@@ -35,6 +35,7 @@ public:
     // libcurl acts on the first line of a field alone, so a fold of a field
     // that it and this program both act on (the length, the transfer coding,
     // the range, a redirect's target) would be read two ways, and is refused.
+    // Elsewhere a target is read by nobody, and joined like any field.
     Fault addLine(QByteArrayView line);
     // The name of the last field taken: the one that a fold continues.
     QByteArray lastFieldName() const;
