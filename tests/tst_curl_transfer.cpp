@@ -231,7 +231,9 @@ private Q_SLOTS:
         options.headers = {QStringLiteral("X-Note")};
         const Run run = runTransfer(inet, url, options);
         QVERIFY(run.complete);
-        QCOMPARE(run.headers.value(QStringLiteral("X-Note")), std::optional(QStringLiteral("first second third")));
+        const auto note = run.headers.constFind(QStringLiteral("X-Note"));
+        QVERIFY(note != run.headers.constEnd() && *note);
+        QCOMPARE(**note, QStringLiteral("first second third"));
         QCOMPARE(run.body, QByteArray("abc"));
     }
 
