@@ -395,6 +395,11 @@ private Q_SLOTS:
         proxyAnswering("proxy refuses the server", secureUrl, "https_proxy",
                        "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n",
                        "Proxy-Fehler: " + httpsProxy + "verweigert die Verbindung zu files.example, Port 443 (HTTP 403)");
+        proxyAnswering("proxy answers CONNECT with an interim answer", secureUrl, "https_proxy",
+                       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n\r\n",
+                       "Proxy-Fehler: " + httpsProxy +
+                           "gab auf die Anfrage nach files.example, Port 443 nur eine Zwischenantwort (HTTP 100), die "
+                           "durch einen Proxy nicht unterstützt wird");
         proxyAnswering("proxy of plain http asks for a password", QStringLiteral("http://files.example/x.bin"),
                        "http_proxy",
                        "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"p\"\r\n"

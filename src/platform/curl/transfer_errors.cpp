@@ -81,6 +81,13 @@ QString proxyRefusal(const RequestFacts &facts)
         return withDetail(QStringLiteral("Proxy-Fehler"),
                           QStringLiteral("%1 bekam von %2 nicht rechtzeitig eine Antwort (HTTP 504)").arg(proxy, server));
     default:
+        // libcurl takes no interim answer to CONNECT: no refusal, but no
+        // tunnel either.
+        if (facts.connectCode < 200)
+            return withDetail(QStringLiteral("Proxy-Fehler"),
+                              QStringLiteral("%1 gab auf die Anfrage nach %2 nur eine Zwischenantwort (HTTP %3), die "
+                                             "durch einen Proxy nicht unterstützt wird")
+                                  .arg(proxy, server, code));
         return withDetail(QStringLiteral("Proxy-Fehler"),
                           QStringLiteral("%1 verweigert die Verbindung zu %2 (HTTP %3)").arg(proxy, server, code));
     }
