@@ -512,6 +512,22 @@ private Q_SLOTS:
         w.window->listHandlers().delClicked();
         QTRY_COMPARE(unnamedFileSize(dir.path()), 0);
 
+        // Beyond the bodies that are kept at most, the oldest goes, and its
+        // row says so rather than that nothing had arrived.
+        std::vector<std::unique_ptr<RangeFile>> files;
+        std::vector<RowId> rows;
+        for (int i = 0; i <= MemoryBounds::kKeptBodies; ++i) {
+            files.push_back(std::make_unique<RangeFile>(*server_, patternBytes(kFileBytes, i)));
+            rows.push_back(breakOff(w, *files.back(), 1000));
+        }
+        QCOMPARE(w.window->transfers().whyNotContinued(rows.front()).value_or(QString()),
+                 QStringLiteral("Was angekommen war, ist verworfen, da höchstens die %1 zuletzt abgebrochenen Downloads "
+                                "aufbewahrt werden")
+                     .arg(MemoryBounds::kKeptBodies));
+        QCOMPARE(w.window->transfers().whyNotContinued(rows.back()), std::nullopt);
+        QVERIFY(w.download(rows.front()));  // ticked again: whole, and nothing to continue for a reason of its own
+        QVERIFY(w.window->transfers().whyNotContinued(rows.front())->startsWith("Es ist nichts aufbewahrt"));
+
         const RowId notFound = w.add(server_->url(HttpFixture::Serve::NotFound));
         QVERIFY(w.download(notFound));
         QVERIFY(w.window->transfers().whyNotContinued(notFound)->startsWith("Es ist nichts aufbewahrt"));

@@ -29,14 +29,18 @@ public:
     // The row's body, taken out; none when none is kept.
     std::optional<Body> take(RowId row);
     const Body *find(RowId row) const;
+    // Whether the row's body was let go to make room for a newer one.
+    bool madeRoomFor(RowId row) const;
     void drop(RowId row) { take(row); }
     // Lets go of what rows no longer there had kept.
     template <typename Exists>
     void dropUnless(Exists exists)
     {
         std::erase_if(bodies_, [&exists](const Body &body) { return !exists(body.row); });
+        std::erase_if(letGo_, [&exists](RowId row) { return !exists(row); });
     }
 
 private:
     std::vector<Body> bodies_;  // the oldest first
+    std::vector<RowId> letGo_;  // rows whose body made room, until they keep or start again
 };

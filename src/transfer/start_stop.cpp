@@ -1,6 +1,7 @@
 // The check box of a row: starting and stopping its transfer, and keeping the
 // active-transfer marker on the row being transferred.
 #include "base/columns.h"
+#include "base/memory_bounds.h"
 #include "base/messages.h"
 #include "transfer/internet_transfer.h"
 #include "transfer/transfers.h"
@@ -73,6 +74,10 @@ std::optional<QString> Transfers::whyNotContinued(RowId row) const
         return active_->row == row ? QStringLiteral("Der Download läuft gerade")
                                    : QStringLiteral("Es läuft gerade ein anderer Download");
     const KeptBodies::Body *body = kept_.find(row);
+    if (!body && kept_.madeRoomFor(row))
+        return QStringLiteral("Was angekommen war, ist verworfen, da höchstens die %1 zuletzt abgebrochenen Downloads "
+                              "aufbewahrt werden")
+            .arg(MemoryBounds::kKeptBodies);
     if (!body)
         return QStringLiteral("Es ist nichts aufbewahrt: fortsetzen lässt sich nur ein Download, der abbrach, "
                               "nachdem seine Daten zu kommen begannen");
