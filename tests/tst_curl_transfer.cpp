@@ -421,6 +421,15 @@ private Q_SLOTS:
         proxyAnswering("server behind a proxy has no such file", QStringLiteral("http://files.example/x.bin"),
                        "http_proxy", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n",
                        QStringLiteral("HTTP-Fehler 404 von files.example: Nicht gefunden"));
+        // Except the proxy's own word that the server failed it.
+        proxyAnswering("proxy of plain http got no valid answer", QStringLiteral("http://files.example/x.bin"),
+                       "http_proxy", "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n",
+                       QStringLiteral("Proxy-Fehler: Der in http_proxy eingestellte Proxy 127.0.0.1, Port %P bekam "
+                                      "von files.example, Port 80 keine gültige Antwort (HTTP 502)"));
+        proxyAnswering("proxy of plain http got no answer in time", QStringLiteral("http://files.example/x.bin"),
+                       "http_proxy", "HTTP/1.1 504 Gateway Timeout\r\nContent-Length: 0\r\n\r\n",
+                       QStringLiteral("Proxy-Fehler: Der in http_proxy eingestellte Proxy 127.0.0.1, Port %P bekam "
+                                      "von files.example, Port 80 nicht rechtzeitig eine Antwort (HTTP 504)"));
 
         const quint16 unused = HttpFixture::unusedPort();
         address("nothing listens", QStringLiteral("http://127.0.0.1:%1/").arg(unused),

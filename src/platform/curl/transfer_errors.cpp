@@ -63,13 +63,14 @@ QString proxyWithPort(const RequestFacts &facts)
     return QStringLiteral("%1, Port %2").arg(proxyName(facts), QString::number(facts.proxyPort));
 }
 
-// A proxy that refused the tunnel to the server: its answer says why.
-QString proxyRefusal(const RequestFacts &facts)
+// A proxy that refused the tunnel to the server, or failed to reach it: its
+// answer `status` says why.
+QString proxyRefusal(const RequestFacts &facts, long status)
 {
     const QString proxy = proxyWithPort(facts);
     const QString server = hostAndPort(facts);
-    const QString code = QString::number(facts.connectCode);
-    switch (facts.connectCode) {
+    const QString code = QString::number(status);
+    switch (status) {
     case 407:
         return withDetail(QStringLiteral("Proxy verlangt Anmeldung"),
                           QStringLiteral("%1 will für die Verbindung zu %2 Benutzername und Passwort (HTTP 407)")
@@ -83,7 +84,7 @@ QString proxyRefusal(const RequestFacts &facts)
     default:
         // libcurl takes no interim answer to CONNECT: no refusal, but no
         // tunnel either.
-        if (facts.connectCode < 200)
+        if (status < 200)
             return withDetail(QStringLiteral("Proxy-Fehler"),
                               QStringLiteral("%1 gab auf die Anfrage nach %2 nur eine Zwischenantwort (HTTP %3), die "
                                              "durch einen Proxy nicht unterstützt wird")
@@ -536,7 +537,7 @@ namespace TransferErrors {
 QString curlFailure(CURLcode code, const RequestFacts &facts)
 {
     if (facts.connectCode != 0 && (facts.connectCode < 200 || facts.connectCode >= 300))
-        return proxyRefusal(facts);
+        return proxyRefusal(facts, facts.connectCode);
     return reportFor(code, facts);
 }
 
@@ -565,6 +566,10 @@ QString httpStatus(const RequestFacts &facts, long status, QByteArrayView reason
     if (status < 100 || status > 999)
         return withDetail(QStringLiteral("Ungültige Antwort des Servers"),
                           QStringLiteral("Die Statuszeile ist unlesbar"));
+    // A proxy of plain http answers in the server's place; these two are its
+    // own word that it got no good answer from the server.
+    if ((status == 502 || status == 504) && facts.viaProxy && facts.scheme == "http")
+        return proxyRefusal(facts, status);
     const HttpStatus *known = knownStatus(status);
     QString meaning = known ? QString::fromUtf8(known->text) : statusClassText(status);
     QString text = QStringLiteral("HTTP-Fehler %1 von %2: ").arg(status).arg(host(facts));
