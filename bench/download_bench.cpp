@@ -16,16 +16,21 @@
 //          worst_lateness_ms=… worst_at_s=… timer_ticks=… yield_interval_us=…
 //          main_cpu_s=… process_cpu_s=… reader_cpu_s=… reader_events=…
 //          position=… rows=… files=… bridge=… key=… key_x_wait_s=…
-//          key_reader_wait_s=… to_open_s=… file=…
+//          key_reader_wait_s=… to_open_s=… key_to_request_s=…
+//          key_program_s=… file=…
 // seconds runs from the first tick to the last "Fertig"; with keys, from the
 // first key's arrival in the program (key_x_wait_s is the time that all keys
 // took from XTest to the program, key_reader_wait_s the time they waited in
 // the program for the screen reader's check before the list got them, both
-// included in seconds but the first); end_rss_kib is the resident memory
+// included in seconds but the first; key_reader_wait_max_s the longest
+// one key waited); end_rss_kib is the resident memory
 // half a second after it, when the download's threads have let go of what
 // they held (start_rss_kib is that before the first tick); to_open_s is the
 // time of all files from the key's arrival (or the tick) to the opening of
-// the file;
+// the file; key_to_request_s that of all keys from the arrival to the row's
+// request, key_program_s the part of it that was not the screen reader's
+// (from the client hearing the key to the request; without a client, all),
+// key_heard_s the time of all keys from the arrival to the client hearing it;
 // worst_lateness_ms is the longest a 5 ms timer on the window's thread fired
 // late during that time, which is about how long a click would have waited.
 // main_cpu_s is the CPU time of the window's thread during the downloads,
@@ -50,6 +55,7 @@
 #include <QProcess>
 #include <QTextStream>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <unistd.h>
@@ -179,6 +185,9 @@ public:
     }
     double cpuSeconds() const { return processCpuSeconds(process_.processId()); }
     int walked() const { return walked_; }
+    // When the client heard each key press, in nanoseconds of CLOCK_MONOTONIC;
+    // filled by stop().
+    std::vector<qint64> keyTimesNs;
     // Ends the client; the number of events it read. The event loop runs
     // meanwhile: a client still asking about an event it read waits for
     // this program's answer before it sees the signal.
@@ -195,10 +204,16 @@ public:
             process_.waitForFinished();
         }
         const QList<QByteArray> lines = process_.readAllStandardOutput().split('\n');
-        for (const QByteArray &line : lines)
+        int events = -1;
+        for (const QByteArray &line : lines) {
             if (line.startsWith("events "))
-                return line.mid(7).toInt();
-        return -1;
+                events = line.mid(7).toInt();
+            if (line.startsWith("keys "))
+                for (const QByteArray &time : line.mid(5).split(' '))
+                    if (!time.isEmpty())
+                        keyTimesNs.push_back(qint64(time.toDouble() * 1e9));
+        }
+        return events;
     }
 
 private:
@@ -322,9 +337,14 @@ int main(int argc, char *argv[])
         app.installEventFilter(&keyWatch);  // after the bridge's: sees keys first
     qint64 firstArrivalNs = 0;
     double xWaitS = 0, readerWaitS = 0;  // all keys: X server, the screen reader's check
+    double readerWaitMaxS = 0;  // the longest a key waited for the check
     double toOpenS = 0;  // all files: from the key's arrival (or the tick) to the file's opening
     qint64 tickedNs = 0;  // when the last row was ticked without a key
     std::optional<qint64> openedNs;  // when the ticked row's file was opened
+    std::optional<qint64> requestNs;  // when the ticked row's request was made
+    double keyToRequestS = 0;  // all keys: from the arrival to the request
+    std::vector<qint64> requestsNs;  // every file's request
+    std::vector<qint64> arrivalsNs;  // every key's arrival
     double seconds = -1;
     size_t next = 0;  // the row to tick next
     qint64 sentNs = 0;  // when the last key was sent
@@ -335,6 +355,7 @@ int main(int argc, char *argv[])
         waiting = true;
         started = false;
         openedNs.reset();
+        requestNs.reset();
         if (keys) {
             list.setCurrentIndex(list.rows().index(list.Index(row) - 1, ColURL));
             keyWatch.forget();
@@ -345,6 +366,10 @@ int main(int argc, char *argv[])
             clickCheckBox(list, row, true);
         }
     };
+    QObject::connect(&window.transfers(), &Transfers::transferStarted, &app, [&] {
+        if (waiting && !requestNs)
+            requestNs = clock.nsecsElapsed();
+    });
     QObject::connect(&window.transfers(), &Transfers::bodyStarted, &app, [&] {
         if (waiting && !openedNs)
             openedNs = clock.nsecsElapsed();
@@ -365,9 +390,15 @@ int main(int argc, char *argv[])
                     firstArrivalNs = *keyWatch.arrivedNs;
                 xWaitS += double(*keyWatch.arrivedNs - sentNs) / 1e9;
                 readerWaitS += double(*keyWatch.listNs - *keyWatch.arrivedNs) / 1e9;
+                readerWaitMaxS = std::max(readerWaitMaxS, double(*keyWatch.listNs - *keyWatch.arrivedNs) / 1e9);
             }
-            if (!openedNs)
+            if (!openedNs || !requestNs)
                 fail(QStringLiteral("a file was not opened"));
+            requestsNs.push_back(*requestNs);
+            if (keys) {
+                keyToRequestS += double(*requestNs - *keyWatch.arrivedNs) / 1e9;
+                arrivalsNs.push_back(*keyWatch.arrivedNs);
+            }
             toOpenS += double(*openedNs - (keys ? *keyWatch.arrivedNs : tickedNs)) / 1e9;
             if (++next < rows.size()) {
                 // The user sees it done and ticks the next one.
@@ -392,6 +423,10 @@ int main(int argc, char *argv[])
     const double readerCpuBefore = reader ? reader->cpuSeconds() : 0;
     probe.start();
     clock.start();
+    // The same clock as the client's (CLOCK_MONOTONIC), at the clock's start.
+    const qint64 clockBaseNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count();
     tick();
     app.exec();
     if (seconds < 0)
@@ -401,6 +436,23 @@ int main(int argc, char *argv[])
     const double processCpu = bench::cpuSeconds(RUSAGE_SELF) - processCpuBefore;
     const double readerCpu = reader ? reader->cpuSeconds() - readerCpuBefore : 0;
     const int readerEvents = reader ? reader->stop() : 0;
+    // From the client hearing each key to the row's request: what the
+    // program did with the key besides waiting for the client (the key's
+    // way back to the program included, so at most the program's share).
+    double keyProgramS = keys ? keyToRequestS : 0;
+    double keyHeardS = 0;  // from the arrival to the client hearing the key
+    if (keys && reader) {
+        if (reader->keyTimesNs.size() != requestsNs.size())
+            fail(QStringLiteral("the accessibility client heard %1 keys, not %2")
+                     .arg(reader->keyTimesNs.size())
+                     .arg(requestsNs.size()));
+        keyProgramS = 0;
+        for (size_t i = 0; i < requestsNs.size(); ++i)
+        {
+            keyProgramS += double(clockBaseNs + requestsNs[i] - reader->keyTimesNs[i]) / 1e9;
+            keyHeardS += double(reader->keyTimesNs[i] - clockBaseNs - arrivalsNs[i]) / 1e9;
+        }
+    }
     const qint64 peakRss = bench::statusKib("VmHWM");
     bench::pauseFor(500);
     const qint64 endRss = bench::statusKib("VmRSS");
@@ -430,7 +482,11 @@ int main(int argc, char *argv[])
         << " key=" << (byKey ? 1 : 0)
         << " key_x_wait_s=" << QString::number(xWaitS, 'f', 6)
         << " key_reader_wait_s=" << QString::number(readerWaitS, 'f', 6)
+        << " key_reader_wait_max_s=" << QString::number(readerWaitMaxS, 'f', 6)
         << " to_open_s=" << QString::number(toOpenS, 'f', 6)
+        << " key_to_request_s=" << QString::number(keyToRequestS, 'f', 6)
+        << " key_program_s=" << QString::number(keyProgramS, 'f', 6)
+        << " key_heard_s=" << QString::number(keyHeardS, 'f', 6)
         << " file=" << lastFile << '\n';
     out.flush();
     return 0;

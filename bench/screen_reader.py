@@ -13,7 +13,8 @@
 #
 # Prints "walked N" (accessible objects read) once the tree has been read,
 # then serves events until it is terminated, and then prints
-# "events N" (events read).
+# "events N" (events read) and "keys T ..." (when it heard each key press,
+# in seconds of CLOCK_MONOTONIC).
 import argparse
 import signal
 import sys
@@ -46,6 +47,7 @@ EVENTS = [
 
 events = 0
 walked = 0
+key_times = []  # when each key press was heard
 
 
 def read(accessible):
@@ -99,6 +101,8 @@ def on_key(event):
     answers at once that it does not consume the key."""
     global events
     events += 1
+    if event.type == pyatspi.KEY_PRESSED_EVENT:
+        key_times.append(time.monotonic())
     return False
 
 
@@ -141,6 +145,7 @@ def main():
     GLib.unix_signal_add(GLib.PRIORITY_HIGH, signal.SIGTERM, stop)
     pyatspi.Registry.start()
     print(f"events {events}", flush=True)
+    print("keys " + " ".join(f"{t:.6f}" for t in key_times), flush=True)
 
 
 if __name__ == "__main__":
