@@ -143,7 +143,11 @@ def main():
         pyatspi.Registry.stop()
 
     GLib.unix_signal_add(GLib.PRIORITY_HIGH, signal.SIGTERM, stop)
-    pyatspi.Registry.start()
+    # Without gil=False pyatspi adds an idle handler that sleeps 10 ms on every
+    # turn of the main loop (room for other Python threads; this client has
+    # none): each key then waited 10-20 ms before the client read it, and the
+    # registry hands a client the next key only once it has answered the last.
+    pyatspi.Registry.start(gil=False)
     print(f"events {events}", flush=True)
     print("keys " + " ".join(f"{t:.6f}" for t in key_times), flush=True)
 
