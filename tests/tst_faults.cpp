@@ -738,8 +738,9 @@ private Q_SLOTS:
         const bool ended = QTest::qWaitFor([&] { return finishedAt >= 0; }, kWaitMs);
         if (!ended)
             child.kill();
+        QVERIFY2(ended, qPrintable(QStringLiteral("the program still ran %1 ms after its window closed").arg(kWaitMs)));
         const qint64 elapsed = finishedAt - line.value(1).toLongLong();
-        QVERIFY2(ended && elapsed < 1000,
+        QVERIFY2(elapsed < 1000,
                  qPrintable(QStringLiteral("the program ran on for %1 ms after its window closed").arg(elapsed)));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
