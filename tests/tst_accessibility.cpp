@@ -8,7 +8,9 @@
 #include "window/download_announcer.h"
 
 #include <QAccessible>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QtTest>
 
 // Qt switches accessibility on only when a desktop bridge connects, which
@@ -17,6 +19,7 @@
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace {
 // An accessibility event as it was when it was sent.
@@ -27,7 +30,16 @@ struct Told {
     QVariant value;
     QAccessible::State changed;
     int child = -1;
+    qint64 at = 0;  // ms on the test's clock
 };
+
+qint64 now()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
 
 std::vector<Told> &told()
 {
@@ -39,7 +51,7 @@ void record(QAccessibleEvent *event)
 {
     QAccessibleInterface *object = event->accessibleInterface();
     Told t{event->type(), object ? QAccessible::uniqueId(object) : 0,
-           object ? object->text(QAccessible::Name) : QString(), {}, {}, event->child()};
+           object ? object->text(QAccessible::Name) : QString(), {}, {}, event->child(), now()};
     if (event->type() == QAccessible::ValueChanged)
         t.value = static_cast<QAccessibleValueChangeEvent *>(event)->value();
     if (event->type() == QAccessible::StateChanged)
@@ -73,6 +85,29 @@ QStringList focusedBelow(QAccessibleInterface *object, int depth = 0)
         found << object->text(QAccessible::Name);
     for (int i = 0; i < object->childCount(); ++i)
         found << focusedBelow(object->child(i), depth + 1);
+    return found;
+}
+
+// The actions below `object` that do nothing, as "name (role): action":
+// what the desktop bridge offers beyond an object's own actions is
+// "Increase" and "Decrease" of its value, which must then change it.
+QStringList actionsForNothing(QAccessibleInterface *object, int depth = 0)
+{
+    QStringList found;
+    if (!object || depth > 8)
+        return found;
+    const QStringList own = object->actionInterface() ? object->actionInterface()->actionNames() : QStringList();
+    for (const QString &action : QAccessibleBridgeUtils::effectiveActionNames(object)) {
+        if (own.contains(action))
+            continue;
+        QAccessibleValueInterface *value = object->valueInterface();
+        const QVariant before = value ? value->currentValue() : QVariant();
+        QAccessibleBridgeUtils::performEffectiveAction(object, action);
+        if (!value || value->currentValue() == before)
+            found << QStringLiteral("%1 (%2): %3").arg(object->text(QAccessible::Name)).arg(object->role()).arg(action);
+    }
+    for (int i = 0; i < object->childCount(); ++i)
+        found << actionsForNothing(object->child(i), depth + 1);
     return found;
 }
 
@@ -253,7 +288,7 @@ private Q_SLOTS:
             QCOMPARE(window->indexOfChild(child), i);
             roles << child->role();
         }
-        for (const QAccessible::Role role : {QAccessible::Table, QAccessible::Button, QAccessible::ProgressBar,
+        for (const QAccessible::Role role : {QAccessible::Table, QAccessible::Button, QAccessible::StatusBar,
                                              QAccessible::Notification})
             QVERIFY2(roles.contains(role), qPrintable(QString::number(role)));
     }
@@ -419,68 +454,162 @@ private Q_SLOTS:
     }
 
     // Wherever the focus is, a download that runs for more than a moment
-    // shows as a progress bar named after its file, and its end as a
-    // notification.
+    // tells its file's name with its share in a status bar, and its end as
+    // a notification.
     void downloadsAreAnnounced()
     {
         WorkDir dir;
         WindowFixture f;
+        QVERIFY(shownActive(f));
         f.handlers().AddDownload("http://host/eins.bin");
         f.handlers().AddDownload("http://host/zwei.bin");
-        QAccessibleInterface *bar = f.window->announcer().progressBar();
+        QAccessibleInterface *bar = f.window->announcer().statusBar();
+        QAccessibleInterface *progress = f.window->announcer().progressNotice();
         QAccessibleInterface *notice = f.window->announcer().notification();
+        QCOMPARE(bar->child(0), progress);
+        QCOMPARE(progress->parent(), bar);
         QVERIFY(bar->state().invisible);
+        QVERIFY(progress->state().invisible);
         QVERIFY(notice->state().invisible);
 
-        qint64 seenValue = -1;
+        const QString name = f.cell(1, ColName);
+        const QRegularExpression share("^" + QRegularExpression::escape(name) + ": ([0-9]+) %$");
         bool seenShown = false;
+        QString seenText;
         f.inet->onChunkRequest = [&](int n) {
             QTest::qSleep(1);
             if (n == 300) {
-                seenShown = !bar->state().invisible && bar->text(QAccessible::Name) == f.cell(1, ColName);
-                seenValue = bar->valueInterface() ? bar->valueInterface()->currentValue().toLongLong() : -1;
+                seenShown = !bar->state().invisible && !progress->state().invisible;
+                seenText = progress->text(QAccessible::Name);
             }
         };
+        QElapsedTimer took;
+        took.start();
         f.click(1, true);
         answer(f, 600 * 1024);
         QVERIFY(seenShown);
-        QVERIFY2(seenValue > 0 && seenValue < 300 * 1024, qPrintable(QString::number(seenValue)));
-        QCOMPARE(bar->valueInterface()->maximumValue().toLongLong(), 600 * 1024);
-        QVERIFY(!toldAbout(bar, QAccessible::ObjectShow).empty());
-        const auto values = toldAbout(bar, QAccessible::ValueChanged);
-        QVERIFY(values.size() >= 2);
-        QCOMPARE(values.back().value.toLongLong(), 600 * 1024);
-        QVERIFY(!toldAbout(bar, QAccessible::ObjectHide).empty());
+        const QRegularExpressionMatch seen = share.match(seenText);
+        QVERIFY2(seen.hasMatch() && seen.captured(1).toInt() > 0 && seen.captured(1).toInt() < 50, qPrintable(seenText));
+        // Told once in a spacing (more only on a machine that took longer),
+        // never as a value, nor the whole: the end says that.
+        const auto tells = toldAbout(progress, QAccessible::ObjectShow);
+        QVERIFY(!tells.empty());
+        QVERIFY(qint64(tells.size()) <= 1 + took.elapsed() / DownloadAnnouncer::kProgressSpacing.count());
+        for (const Told &t : tells)
+            QVERIFY2(share.match(t.name).hasMatch() && !t.name.endsWith(" 100 %"), qPrintable(t.name));
+        QVERIFY(toldAbout(progress, QAccessible::ValueChanged).empty());
+        QVERIFY(!toldAbout(progress, QAccessible::ObjectHide).empty());
         QVERIFY(bar->state().invisible);
+        QVERIFY(progress->state().invisible);
         QVERIFY(!notice->state().invisible);
-        QCOMPARE(toldAbout(notice, QAccessible::ObjectShow).back().name, f.cell(1, ColName) + ": Fertig");
+        QCOMPARE(toldAbout(notice, QAccessible::ObjectShow).back().name, name + ": Fertig");
 
-        // A failure before any body: no bar, the error as the notice.
+        // A failure before any body: no progress, the error as the notice.
         told().clear();
         f.inet->onChunkRequest = nullptr;
         f.click(2, true);
         f.inet->report(icError);
         QTRY_VERIFY(!f.list->Checked(f.row(2)));
-        QVERIFY(toldAbout(bar, QAccessible::ObjectShow).empty());
+        QVERIFY(toldAbout(progress, QAccessible::ObjectShow).empty());
         QCOMPARE(toldAbout(notice, QAccessible::ObjectHide).size(), size_t(1));
         QCOMPARE(toldAbout(notice, QAccessible::ObjectShow).back().name,
                  f.cell(2, ColName) + ": " + f.inet->responseInfo);
         QCOMPARE(notice->text(QAccessible::Name), f.cell(2, ColName) + ": " + f.inet->responseInfo);
 
-        // Without a size, the bar has no share to speak of. (Done right
-        // after the failure, its notice may wait for the spacing's end.)
-        f.click(1, true);
-        seenValue = -1;
-        f.inet->onChunkRequest = [&](int) {
-            seenValue = std::max(seenValue, bar->valueInterface()->maximumValue().toLongLong());
-        };
+        // Without a size, the bytes received.
         told().clear();
-        answer(f, 4096, false);
-        QCOMPARE(seenValue, 0);
-        QTRY_COMPARE(notice->text(QAccessible::Name), f.cell(1, ColName) + ": Fertig");
-        // A body that is over at once shows no bar: its end is the notice.
-        QVERIFY(toldAbout(bar, QAccessible::ObjectShow).empty());
-        QVERIFY(toldAbout(bar, QAccessible::ValueChanged).empty());
+        seenText.clear();
+        const int before = f.inet->chunkRequests;
+        f.inet->onChunkRequest = [&](int n) {
+            QTest::qSleep(1);
+            if (n == before + 300)
+                seenText = progress->text(QAccessible::Name);
+        };
+        f.click(1, true);
+        answer(f, 600 * 1024, false);
+        QVERIFY2(QRegularExpression("^" + QRegularExpression::escape(name) + ": [0-9]+(,[0-9])? kB$").match(seenText).hasMatch(),
+                 qPrintable(seenText));
+        QVERIFY(!toldAbout(progress, QAccessible::ObjectShow).empty());
+
+        // A body that is over at once tells no progress: its end is the notice.
+        told().clear();
+        f.inet->onChunkRequest = nullptr;
+        f.click(1, true);
+        answer(f, 4096);
+        QTRY_COMPARE(notice->text(QAccessible::Name), name + ": Fertig");
+        QVERIFY(toldAbout(progress, QAccessible::ObjectShow).empty());
+    }
+
+    // While the program is active, the progress is told anew after every
+    // spacing, each time further; while another program is, only the end.
+    void progressIsToldNowAndThen()
+    {
+        WorkDir dir;
+        WindowFixture f;
+        QVERIFY(shownActive(f));
+        DownloadAnnouncer &announcer = f.window->announcer();
+        const std::chrono::milliseconds spacing{600};
+        announcer.setProgressSpacing(spacing);
+        f.handlers().AddDownload("http://host/eins.bin");
+        QAccessibleInterface *progress = announcer.progressNotice();
+        QAccessibleInterface *notice = announcer.notification();
+        const QRegularExpression share("^" + QRegularExpression::escape(f.cell(1, ColName)) + ": ([0-9]+) %$");
+
+        // About 2.5 s of chunks.
+        f.inet->onChunkRequest = [](int) { QTest::qSleep(2); };
+        f.click(1, true);
+        answer(f, 1200 * 1024);
+        const auto tells = toldAbout(progress, QAccessible::ObjectShow);
+        QVERIFY2(tells.size() >= 2, qPrintable(QString::number(tells.size())));
+        int last = 0;
+        for (size_t i = 0; i < tells.size(); ++i) {
+            const QRegularExpressionMatch m = share.match(tells[i].name);
+            QVERIFY2(m.hasMatch() && m.captured(1).toInt() > last && m.captured(1).toInt() < 100,
+                     qPrintable(tells[i].name));
+            last = m.captured(1).toInt();
+            if (i > 0)
+                QVERIFY2(tells[i].at - tells[i - 1].at >= spacing.count(),
+                         qPrintable(QString::number(tells[i].at - tells[i - 1].at)));
+        }
+        QCOMPARE(toldAbout(notice, QAccessible::ObjectShow).back().name, f.cell(1, ColName) + ": Fertig");
+
+        // Another program has the focus.
+        QWindowSystemInterface::handleApplicationStateChanged<QWindowSystemInterface::SynchronousDelivery>(
+            Qt::ApplicationInactive);
+        QCOMPARE(QGuiApplication::applicationState(), Qt::ApplicationInactive);
+        told().clear();
+        f.inet->onChunkRequest = [](int) { QTest::qSleep(1); };
+        f.click(1, true);
+        answer(f, 600 * 1024);
+        QVERIFY(toldAbout(progress, QAccessible::ObjectShow).empty());
+        QTRY_COMPARE(toldAbout(notice, QAccessible::ObjectShow).back().name, f.cell(1, ColName) + ": Fertig");
+    }
+
+    // No object offers an action that does nothing: the desktop bridge
+    // gives every object with a value "Increase" and "Decrease", which
+    // only a value the user can set may offer. Asked of the whole window
+    // while nothing runs, while a download runs and after it ended.
+    void noObjectOffersAnActionForNothing()
+    {
+        WorkDir dir;
+        WindowFixture f;
+        QVERIFY(shownActive(f));
+        f.handlers().AddDownload("http://host/eins.bin");
+        QAccessibleInterface *window = QAccessible::queryAccessibleInterface(f.window.get());
+        QStringList idle = actionsForNothing(window);
+        QStringList running;
+        f.inet->onChunkRequest = [&](int n) {
+            QTest::qSleep(1);
+            if (n == 400)
+                running = actionsForNothing(window);
+        };
+        f.click(1, true);
+        answer(f, 600 * 1024);
+        QVERIFY(f.window->announcer().noticeShown());
+        QVERIFY2(idle.isEmpty(), qPrintable(idle.join("; ")));
+        QVERIFY2(running.isEmpty(), qPrintable(running.join("; ")));
+        const QStringList ended = actionsForNothing(window);
+        QVERIFY2(ended.isEmpty(), qPrintable(ended.join("; ")));
     }
 
     // Downloads done one right after another are told as one notice, the

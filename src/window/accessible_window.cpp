@@ -37,7 +37,7 @@ private:
         if (!window)
             return {};
         const DownloadAnnouncer &announcer = window->announcer();
-        return {announcer.progressBar(), announcer.notification()};
+        return {announcer.statusBar(), announcer.notification()};
     }
 };
 

@@ -1,14 +1,15 @@
 #include "window/download_announcer.h"
 
 #include "base/columns.h"
+#include "base/german_format.h"
 #include "list/download_list.h"
 
-#include <QAccessibleValueInterface>
+#include <QGuiApplication>
 #include <QWidget>
 #include <utility>
 
 namespace {
-// What both objects share: no children, a place in the window, read only.
+// What the objects share: a place in the window, read only, no text to set.
 class AnnouncerObject : public QAccessibleInterface {
 public:
     explicit AnnouncerObject(DownloadAnnouncer *announcer) : announcer_(announcer) {}
@@ -24,6 +25,10 @@ public:
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     void setText(QAccessible::Text, const QString &) override {}
+    QString text(QAccessible::Text t) const override
+    {
+        return isValid() && t == QAccessible::Name ? name() : QString();
+    }
     // A screen reader ignores what has no size on the screen.
     QRect rect() const override
     {
@@ -41,37 +46,42 @@ public:
     }
 
 protected:
+    virtual QString name() const { return {}; }
     virtual bool shown() const = 0;
     QPointer<DownloadAnnouncer> announcer_;
 };
 
-class ProgressObject : public AnnouncerObject, public QAccessibleValueInterface {
+// Holds the progress notice, so that a screen reader speaks it as a status
+// bar's message: without the word "notification" before it.
+class StatusBarObject : public AnnouncerObject {
 public:
     using AnnouncerObject::AnnouncerObject;
 
-    QAccessible::Role role() const override { return QAccessible::ProgressBar; }
-    QString text(QAccessible::Text t) const override
+    QAccessible::Role role() const override { return QAccessible::StatusBar; }
+    QAccessibleInterface *child(int index) const override
     {
-        return isValid() && t == QAccessible::Name ? announcer_->progressName() : QString();
+        return isValid() && index == 0 ? announcer_->progressNotice() : nullptr;
     }
-    // Always a value: assistive technology asks once which interfaces an
-    // object has. Without a size the range is empty, no share to speak of.
-    void *interface_cast(QAccessible::InterfaceType type) override
+    int childCount() const override { return 1; }
+    int indexOfChild(const QAccessibleInterface *child) const override
     {
-        return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface *>(this) : nullptr;
+        return isValid() && child && child == announcer_->progressNotice() ? 0 : -1;
     }
-
-    QVariant currentValue() const override { return sized() ? announcer_->received() : qint64(0); }
-    void setCurrentValue(const QVariant &) override {}
-    QVariant maximumValue() const override { return sized() ? announcer_->size() : qint64(0); }
-    QVariant minimumValue() const override { return qint64(0); }
-    QVariant minimumStepSize() const override { return qint64(0); }
 
 protected:
     bool shown() const override { return announcer_->downloading(); }
+};
 
-private:
-    bool sized() const { return isValid() && announcer_->size() > 0; }
+class ProgressObject : public AnnouncerObject {
+public:
+    using AnnouncerObject::AnnouncerObject;
+
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessibleInterface *parent() const override { return isValid() ? announcer_->statusBar() : nullptr; }
+
+protected:
+    QString name() const override { return announcer_->progressText(); }
+    bool shown() const override { return announcer_->downloading(); }
 };
 
 class NoticeObject : public AnnouncerObject {
@@ -79,12 +89,9 @@ public:
     using AnnouncerObject::AnnouncerObject;
 
     QAccessible::Role role() const override { return QAccessible::Notification; }
-    QString text(QAccessible::Text t) const override
-    {
-        return isValid() && t == QAccessible::Name ? announcer_->noticeText() : QString();
-    }
 
 protected:
+    QString name() const override { return announcer_->noticeText(); }
     bool shown() const override { return announcer_->noticeShown(); }
 };
 
@@ -95,11 +102,17 @@ void tell(QAccessibleInterface *object, QAccessible::Event type)
     QAccessibleEvent event(object, type);
     QAccessible::updateAccessibility(&event);
 }
+
+QString named(const QString &name, const QString &text)
+{
+    return name.isEmpty() ? text : name + QStringLiteral(": ") + text;
+}
 }
 
 DownloadAnnouncer::DownloadAnnouncer(const DownloadList &list, QWidget *window)
     : list_(list),
       window_(window),
+      statusBarId_(QAccessible::registerAccessibleInterface(new StatusBarObject(this))),
       progressId_(QAccessible::registerAccessibleInterface(new ProgressObject(this))),
       noticeId_(QAccessible::registerAccessibleInterface(new NoticeObject(this)))
 {
@@ -113,11 +126,17 @@ DownloadAnnouncer::DownloadAnnouncer(const DownloadList &list, QWidget *window)
 
 DownloadAnnouncer::~DownloadAnnouncer()
 {
+    QAccessible::deleteAccessibleInterface(statusBarId_);
     QAccessible::deleteAccessibleInterface(progressId_);
     QAccessible::deleteAccessibleInterface(noticeId_);
 }
 
-QAccessibleInterface *DownloadAnnouncer::progressBar() const
+QAccessibleInterface *DownloadAnnouncer::statusBar() const
+{
+    return QAccessible::accessibleInterface(statusBarId_);
+}
+
+QAccessibleInterface *DownloadAnnouncer::progressNotice() const
 {
     return QAccessible::accessibleInterface(progressId_);
 }
@@ -125,6 +144,15 @@ QAccessibleInterface *DownloadAnnouncer::progressBar() const
 QAccessibleInterface *DownloadAnnouncer::notification() const
 {
     return QAccessible::accessibleInterface(noticeId_);
+}
+
+QString DownloadAnnouncer::progressText() const
+{
+    if (!downloading_)
+        return {};
+    const QString share = size_ > 0 ? GermanFormat::percent(double(received_) / double(size_))
+                                    : GermanFormat::bytes(received_);
+    return named(progressName_, share);
 }
 
 QString DownloadAnnouncer::fileName(RowId row) const
@@ -144,15 +172,30 @@ void DownloadAnnouncer::bodyProgressed(RowId, qint64 received, qint64 size)
 {
     received_ = received;
     size_ = size;
-    if (!downloading_ && sinceBodyStarted_.isValid() && sinceBodyStarted_.hasExpired(kProgressAfter.count())) {
+    if (!downloading_ && sinceBodyStarted_.isValid() && sinceBodyStarted_.hasExpired(kProgressAfter.count()))
         downloading_ = true;
-        tell(progressBar(), QAccessible::NameChanged);
-        tell(progressBar(), QAccessible::ObjectShow);
-    }
-    if (!downloading_ || !QAccessible::isActive() || size <= 0)
-        return;
-    QAccessibleValueChangeEvent event(progressBar(), received);
-    QAccessible::updateAccessibility(&event);
+    if (progressDue())
+        tellProgress();
+}
+
+bool DownloadAnnouncer::progressDue() const
+{
+    if (!downloading_ || !QAccessible::isActive() || QGuiApplication::applicationState() != Qt::ApplicationActive)
+        return false;
+    if (sinceProgressTold_.isValid() && !sinceProgressTold_.hasExpired(progressSpacing_.count()))
+        return false;
+    // The whole body is told by its end notice, which follows.
+    return !(size_ > 0 && received_ >= size_) && progressText() != progressTold_;
+}
+
+void DownloadAnnouncer::tellProgress()
+{
+    if (sinceProgressTold_.isValid())
+        tell(progressNotice(), QAccessible::ObjectHide);
+    progressTold_ = progressText();
+    sinceProgressTold_.start();
+    tell(progressNotice(), QAccessible::NameChanged);
+    tell(progressNotice(), QAccessible::ObjectShow);
 }
 
 void DownloadAnnouncer::transferDropped()
@@ -163,17 +206,17 @@ void DownloadAnnouncer::transferDropped()
 void DownloadAnnouncer::hideProgress()
 {
     sinceBodyStarted_.invalidate();
-    if (downloading_) {
-        downloading_ = false;
-        tell(progressBar(), QAccessible::ObjectHide);
-    }
+    downloading_ = false;
+    if (sinceProgressTold_.isValid())
+        tell(progressNotice(), QAccessible::ObjectHide);
+    sinceProgressTold_.invalidate();
+    progressTold_.clear();
 }
 
 void DownloadAnnouncer::transferEnded(RowId row, bool done, const QString &status)
 {
     hideProgress();
-    const QString name = fileName(row);
-    const QString text = name.isEmpty() ? status : name + QStringLiteral(": ") + status;
+    const QString text = named(fileName(row), status);
     if (done && noticeSpacing_.isActive()) {
         noticeDue_ = text;
         return;
