@@ -75,6 +75,14 @@ QAccessibleInterface *cellOf(ListView *list, int position, int column)
     return table && table->tableInterface() ? table->tableInterface()->cellAt(position - 1, column) : nullptr;
 }
 
+// An object's name as a screen reader takes it: that of its label, where
+// it has one.
+QString heardName(QAccessibleInterface *object)
+{
+    const auto labels = object->relations(QAccessible::Label);
+    return labels.isEmpty() ? object->text(QAccessible::Name) : labels.front().first->text(QAccessible::Name);
+}
+
 // The objects below `object` that say they have the focus, by name.
 QStringList focusedBelow(QAccessibleInterface *object, int depth = 0)
 {
@@ -82,7 +90,7 @@ QStringList focusedBelow(QAccessibleInterface *object, int depth = 0)
     if (!object || depth > 8)
         return found;
     if (object->state().focused)
-        found << object->text(QAccessible::Name);
+        found << heardName(object);
     for (int i = 0; i < object->childCount(); ++i)
         found << focusedBelow(object->child(i), depth + 1);
     return found;
@@ -167,7 +175,8 @@ private Q_SLOTS:
         QAccessibleInterface *cell = cellOf(f.list, 1, column);
         QVERIFY(cell && cell->isValid());
         QCOMPARE(cell->role(), QAccessible::Cell);
-        QCOMPARE(cell->text(QAccessible::Name), f.cell(1, column));
+        QCOMPARE(heardName(cell), f.cell(1, column));
+        QCOMPARE(cell->childCount(), 0);
         QCOMPARE(cell->tableCellInterface()->columnIndex(), column);
         QCOMPARE(cell->tableCellInterface()->rowIndex(), 0);
         const QList<QAccessibleInterface *> headers = cell->tableCellInterface()->columnHeaderCells();
@@ -186,41 +195,56 @@ private Q_SLOTS:
         QVERIFY(!cell->valueInterface());
     }
 
-    // The check box cell holds a box without a name and its text, as the
-    // desktop's own lists show it, so that a screen reader says the URL
-    // once, with the box's state. The box toggles as the cell does.
-    void theCheckBoxCellIsABoxAndAText()
+    // The check box cell has no name of its own and no parts: its text (the
+    // URL) labels it, from outside the tree of the list's objects. A screen
+    // reader then says the URL once, with the box's state; a cell named by
+    // its URL is heard with the URL twice, a box beside a text part with the
+    // state apart from the URL. The label follows the URL as it is edited.
+    void theCheckBoxCellIsLabelledByItsURL()
     {
-        WorkDir dir;
         WindowFixture f;
         f.handlers().AddDownload("http://host/eins.bin");
         QAccessibleInterface *cell = cellOf(f.list, 1, ColURL);
         QVERIFY(cell);
-        QCOMPARE(cell->childCount(), 2);
-        QAccessibleInterface *box = cell->child(0);
-        QAccessibleInterface *text = cell->child(1);
-        QVERIFY(box && text);
-        for (QAccessibleInterface *part : {box, text}) {
-            QCOMPARE(part->parent(), cell);
-            QCOMPARE(cell->child(cell->indexOfChild(part)), part);
-            QCOMPARE(part->childCount(), 0);
-        }
-        QCOMPARE(box->role(), QAccessible::CheckBox);
-        QCOMPARE(box->text(QAccessible::Name), QString());
-        QCOMPARE(QAccessibleBridgeUtils::effectiveActionNames(box), QStringList{"toggle"});
-        QVERIFY(box->state().checkable && !box->state().checked);
-        QCOMPARE(text->role(), QAccessible::StaticText);
-        QCOMPARE(text->text(QAccessible::Name), QString("http://host/eins.bin"));
-        QVERIFY(QAccessibleBridgeUtils::effectiveActionNames(text).isEmpty());
-        QCOMPARE(cellOf(f.list, 1, ColName)->childCount(), 0);
+        QCOMPARE(cell->role(), QAccessible::Cell);
+        QCOMPARE(cell->text(QAccessible::Name), QString());
+        QCOMPARE(cell->childCount(), 0);
+        QVERIFY(cell->state().checkable && !cell->state().checked);
+        QCOMPARE(QAccessibleBridgeUtils::effectiveActionNames(cell), QStringList{"toggle"});
 
-        box->actionInterface()->doAction("toggle");
-        QVERIFY(f.list->Checked(f.row(1)));
-        QVERIFY(box->state().checked);
-        // Told of the box as of the cell: a screen reader keeps the state
-        // it read of the box until then.
-        QTRY_VERIFY(!toldAbout(box, QAccessible::StateChanged).empty());
-        QVERIFY(toldAbout(box, QAccessible::StateChanged).back().changed.checked);
+        const auto labels = cell->relations(QAccessible::Label);
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(cell->relations(QAccessible::AllRelations), labels);
+        QAccessibleInterface *label = labels.front().first;
+        QCOMPARE(label->role(), QAccessible::StaticText);
+        QCOMPARE(label->text(QAccessible::Name), QString("http://host/eins.bin"));
+        QCOMPARE(label->childCount(), 0);
+        QVERIFY(!label->state().checkable && label->state().readOnly);
+        QVERIFY(QAccessibleBridgeUtils::effectiveActionNames(label).isEmpty());
+        QCOMPARE(label->relations(QAccessible::Labelled),
+                 (QList<QPair<QAccessibleInterface *, QAccessible::Relation>>{{cell, QAccessible::Labelled}}));
+        QCOMPARE(label->rect(), cell->rect());
+        // The same object each time it is asked for.
+        QCOMPARE(cell->relations(QAccessible::Label).front().first, label);
+        // Not one of the list's objects: the URL is in the tree no more.
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(f.list);
+        QCOMPARE(table->indexOfChild(label), -1);
+        for (int i = 0; i < table->childCount(); ++i)
+            QVERIFY(table->child(i)->text(QAccessible::Name) != "http://host/eins.bin");
+        // The other cells are named by their text, without labels.
+        QVERIFY(cellOf(f.list, 1, ColName)->relations().isEmpty());
+
+        f.list->SetText(f.row(1), "http://host/zwei.bin");
+        QCOMPARE(label->text(QAccessible::Name), QString("http://host/zwei.bin"));
+        QTRY_VERIFY(!toldAbout(label, QAccessible::NameChanged).empty());
+        QCOMPARE(toldAbout(label, QAccessible::NameChanged).back().name, QString("http://host/zwei.bin"));
+        QVERIFY(toldAbout(cell, QAccessible::NameChanged).empty());
+
+        // A removed row's label is gone with its cell.
+        const QAccessible::Id id = QAccessible::uniqueId(label);
+        f.list->SetSelected(f.row(1), true);
+        f.handlers().delClicked();
+        QCOMPARE(QAccessible::accessibleInterface(id), nullptr);
     }
 
     // The toggle goes the way of a click on the box: it starts the row's

@@ -1,7 +1,7 @@
 #include "platform/listview/accessible_list.h"
 
 #include "base/columns.h"
-#include "platform/listview/check_cell_parts.h"
+#include "platform/listview/check_cell_label.h"
 #include "platform/listview/list_view.h"
 
 #include <QAccessible>
@@ -78,11 +78,15 @@ public:
     // Tells the changes since the last telling (or since the cell was made).
     void tellChanges()
     {
-        const QString name = text(QAccessible::Name);
-        if (name != toldName_) {
-            toldName_ = name;
-            QAccessibleEvent event(this, QAccessible::NameChanged);
-            QAccessible::updateAccessibility(&event);
+        const QString shown = inWords();
+        if (shown != toldText_) {
+            toldText_ = shown;
+            if (column_ != ColURL) {
+                QAccessibleEvent event(this, QAccessible::NameChanged);
+                QAccessible::updateAccessibility(&event);
+            } else if (label_) {
+                label_->tellNameChanged();
+            }
         }
         if (column_ == ColURL && isValid()) {
             const bool checked = view_->rows().checked(position());
@@ -92,8 +96,6 @@ public:
                 changed.checked = true;
                 QAccessibleStateChangeEvent event(this, changed);
                 QAccessible::updateAccessibility(&event);
-                if (parts_)
-                    parts_->tellChecked();
             }
         }
     }
@@ -102,24 +104,18 @@ public:
     bool isValid() const override { return position() >= 0; }
     QAccessible::Role role() const override { return QAccessible::Cell; }
 
-    // The check box cell shows as a box and a text (see CheckCellParts).
-    int childCount() const override { return column_ == ColURL ? CheckCellParts::kCount : 0; }
-    QAccessibleInterface *child(int index) const override
-    {
-        return column_ == ColURL ? parts().part(index) : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        return column_ == ColURL ? parts().indexOf(child) : -1;
-    }
-
-    // The cell in words, as the list shows it (a rate with its unit).
+    // The cell in words, as the list shows it (a rate with its unit). The
+    // check box cell has no name of its own: its text labels it (see
+    // CheckCellLabel).
     QString text(QAccessible::Text t) const override
     {
-        const int row = position();
-        if (row < 0 || t != QAccessible::Name)
+        return t == QAccessible::Name && column_ != ColURL ? inWords() : QString();
+    }
+    QList<QPair<QAccessibleInterface *, QAccessible::Relation>> relations(QAccessible::Relation match) const override
+    {
+        if (column_ != ColURL || !(match & QAccessible::Label) || !isValid())
             return {};
-        return view_->rows().data(view_->rows().index(row, column_), Qt::AccessibleTextRole).toString();
+        return {{label().label(), QAccessible::Label}};
     }
 
     QRect rect() const override
@@ -214,17 +210,25 @@ public:
     }
 
 private:
-    // Made when first asked for: most cells are never asked about.
-    CheckCellParts &parts() const
+    QString inWords() const
     {
-        if (!parts_)
-            parts_ = std::make_unique<CheckCellParts>(const_cast<ListCell *>(this));
-        return *parts_;
+        const int row = position();
+        if (row < 0)
+            return {};
+        return view_->rows().data(view_->rows().index(row, column_), Qt::AccessibleTextRole).toString();
+    }
+
+    // Made when first asked for: most cells are never asked about.
+    CheckCellLabel &label() const
+    {
+        if (!label_)
+            label_ = std::make_unique<CheckCellLabel>(const_cast<ListCell *>(this), [this] { return inWords(); });
+        return *label_;
     }
 
     void remember()
     {
-        toldName_ = text(QAccessible::Name);
+        toldText_ = inWords();
         const int row = position();
         toldChecked_ = row >= 0 && view_->rows().checked(row);
     }
@@ -232,9 +236,9 @@ private:
     RowId row_;
     int column_;
     // What was last told of the cell.
-    QString toldName_;
+    QString toldText_;
     bool toldChecked_ = false;
-    mutable std::unique_ptr<CheckCellParts> parts_;
+    mutable std::unique_ptr<CheckCellLabel> label_;
 };
 
 class ListHeaderCell : public ListPart {

@@ -10,7 +10,8 @@
 // asked for, offers every cell a "Toggle" of its selection, and tells
 // nothing when a cell changes. Here each cell of a row is one object for as
 // long as the row lives (wherever it moves), only the check box cell is
-// checkable and toggles (the row's download, as a click on the box does),
+// checkable and toggles (the row's download, as a click on the box does)
+// and is labelled by its URL rather than named (see CheckCellLabel),
 // no cell offers a value (the desktop bridge gives every value "Increase"
 // and "Decrease" actions, which a cell the user cannot set would offer for
 // nothing; its text says the bytes), the open URL editor sits inside the
