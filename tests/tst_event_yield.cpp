@@ -117,6 +117,28 @@ private Q_SLOTS:
         w.yield();
         QVERIFY(!later.delivered());
     }
+
+    // A receive loop begins in a turn of the event loop: it turns first an
+    // interval later, not at once because the last download's turn was long
+    // ago or because that download's key still had the turns come quickly.
+    void aReceiveLoopTurnsFirstAnIntervalAfterItBegins()
+    {
+        ProgramWindow w;
+        KeyTarget target;
+        target.show();
+        w.settle();
+        const auto interval = std::chrono::milliseconds(100);
+        w.yield.setInterval(interval);
+        QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
+        w.yield.waitForEvents();  // the key arrives in a turn: quick turns would follow
+        QThread::msleep(quint64(interval.count() * 3 / 2));
+
+        w.yield.begin();
+        const Note note(&w.window);
+        for (int i = 0; i < 100; ++i)
+            w.yield();
+        QVERIFY(!note.delivered());
+    }
 };
 
 QTEST_MAIN(EventYieldTest)

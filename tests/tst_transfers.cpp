@@ -264,6 +264,31 @@ private Q_SLOTS:
         QCOMPARE(f.cell(2, ColStatus), QString("Fertig"));
     }
 
+    // Between the body's last chunk and "Fertig" the window's events get no
+    // turn while the writer is quicker than they may wait (here, an hour):
+    // the row's end is painted once, not once more for its start.
+    void theEndIsWrittenWithoutATurnOfTheEventLoop()
+    {
+        WorkDir dir;
+        LogicFixture f;
+        f.transfers.yield().setInterval(std::chrono::hours(1));
+        f.handlers.AddDownload("http://host/d/file.bin");
+        const QByteArray body = patternBytes(64 * 1024);
+        f.inet.setBody(body);
+        std::optional<QString> statusAtTurn;
+        f.inet.onChunkRequest = [&](int n) {
+            if (n == 1)
+                QMetaObject::invokeMethod(
+                    &f.transfers, [&] { statusAtTurn = f.cell(1, ColStatus); }, Qt::QueuedConnection);
+        };
+        f.click(1, true);
+        f.inet.report(icResponseCompleted);
+        QCOMPARE(f.cell(1, ColStatus), QString("Fertig"));
+        QCOMPARE(statusAtTurn, std::nullopt);
+        QCOMPARE(dir.read("d_file.bin"), body);
+        QTRY_COMPARE(statusAtTurn, std::optional<QString>("Fertig"));
+    }
+
     // The receive loop remembers the number behind the Progress text it
     // wrote; a text that someone else wrote meanwhile (here, between two
     // chunks) is read anew, whatever it holds.

@@ -66,6 +66,14 @@ void EventYield::setInterval(std::chrono::microseconds interval)
     quick_ = false;
 }
 
+void EventYield::begin()
+{
+    lastTurnNs_ = clock_.nsecsElapsed();
+    callsUnchecked_ = 0;
+    inputsSeen_ = InputCounter::count();
+    quick_ = false;
+}
+
 void EventYield::operator()()
 {
     if (!quick_ && interval_.count() > 0) {

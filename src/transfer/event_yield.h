@@ -26,12 +26,21 @@ public:
 
     explicit EventYield(std::chrono::microseconds interval = std::chrono::microseconds(0));
 
+    // A receive loop begins, from a turn of the event loop that has
+    // delivered the input so far (the key or click that started the
+    // download among it): the loop's first turn is due an interval later,
+    // and only input from here on brings quick turns.
+    void begin();
     void operator()();
     // Sleeps until an event arrives and processes it: for waits on work that
     // another thread finishes and then announces with a posted event.
     void waitForEvents();
     void setInterval(std::chrono::microseconds interval);
     std::chrono::microseconds interval() const { return interval_; }
+    // How long the window's events may wait for a turn now, as they wait
+    // between the turns of a fast download: the interval, or nothing while
+    // turns come at every call after input.
+    std::chrono::microseconds patience() const { return quick_ ? std::chrono::microseconds(0) : interval_; }
 
 private:
     void turned(bool foundWork);

@@ -103,6 +103,13 @@ public:
         return !error_ && waiting_ >= MemoryBounds::kFileBlocksQueued;
     }
 
+    // Waits up to `limit` until nothing waits and nothing is being written.
+    void waitUntilIdle(std::chrono::microseconds limit)
+    {
+        std::unique_lock lock(mutex_);
+        idle_.wait_for(lock, limit, [this] { return waiting_ == 0 && !writing_; });
+    }
+
     // Whether anything waits or is being written.
     bool busy() const
     {
@@ -283,9 +290,11 @@ void OutputFile::waitForRoom(const EventWait &wait)
     }
 }
 
-void OutputFile::waitUntilWritten(const EventWait &wait)
+void OutputFile::waitUntilWritten(const EventWait &wait, std::chrono::microseconds quietly)
 {
     handOver();
+    if (open_ && quietly.count() > 0)
+        writer_->waitUntilIdle(quietly);
     while (isWriting() && wait()) {
     }
 }

@@ -63,8 +63,11 @@ public:
     // up in front of a disk slower than the network.
     void waitForRoom(const EventWait &wait);
     // Hands everything collected to the writer and waits until it has been
-    // written, so that close() does not hold up the window.
-    void waitUntilWritten(const EventWait &wait);
+    // written, so that close() does not hold up the window. For up to
+    // `quietly` it waits without running the window's events: a writer that
+    // is done by then (the last block of most bodies) costs the window no
+    // turn of its event loop.
+    void waitUntilWritten(const EventWait &wait, std::chrono::microseconds quietly = {});
 
 private:
     class Writer;

@@ -152,6 +152,10 @@ void Transfers::receive(RowId row, Ticket ticket)
     active_->size = size;
     Q_EMIT bodyStarted(row, size);
     progressTimer_.start();
+    // A body that is soon whole then gets no turn of the event loop before
+    // its end: a turn would paint what its start changed, and the end
+    // paints that again at once.
+    yield_.begin();
     // Waits for the file's writer keep the window alive.
     const OutputFile::EventWait runEvents = [this, ticket] {
         yield_.waitForEvents();
@@ -168,8 +172,11 @@ void Transfers::receive(RowId row, Ticket ticket)
             throw ComponentFailure(failure.description());
         }
         yield_();
+        // So is the writer at the end, for as long as the window's events
+        // may wait anyway: for a small file, a paint of the state between
+        // costs more than the whole download.
         if (chunk.isEmpty())
-            file_.waitUntilWritten(runEvents);
+            file_.waitUntilWritten(runEvents, yield_.patience());
         else
             file_.waitForRoom(runEvents);
         checkStanding(ticket);
