@@ -9,6 +9,7 @@
 #include "window/column_layout.h"
 #include "window/download_announcer.h"
 #include "window/download_notifier.h"
+#include "window/frame_pacer.h"
 #include "window/geometry.h"
 #include "window/loaded_transfer.h"
 #include "window/message_box_sink.h"
@@ -52,6 +53,7 @@ Varkel::Varkel(std::unique_ptr<InternetTransfer> inet, std::unique_ptr<MessageSi
               Twips::kDel.top, Twips::kDel.height}
 {
     WindowAccessibility::install();
+    new FramePacer(*this);  // a child of the window
     setObjectName(QStringLiteral("Varkel"));
     setWindowTitle(AppInfo::Caption);
     setWindowIcon(programIcon());

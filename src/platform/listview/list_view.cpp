@@ -2,6 +2,8 @@
 
 #include "platform/listview/accessible_list.h"
 #include "platform/listview/current_row_follower.h"
+#include "platform/listview/list_header.h"
+#include "platform/listview/uncovered_scroll.h"
 #include "platform/listview/url_edit_delegate.h"
 
 #include <QClipboard>
@@ -12,11 +14,13 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTimer>
 
 ListView::ListView(QWidget *parent) : QTreeView(parent)
 {
     ListAccessibility::install();
+    setHeader(new ListHeader(this));
     new CurrentRowFollower(*this, &model_);  // a child of the view, before the view takes the model
     setModel(&model_);
     setItemDelegate(new UrlEditDelegate(this));
@@ -280,6 +284,27 @@ void ListView::requestRowMenu(const QModelIndex &index, const QPoint &globalPos)
         at = viewport()->mapToGlobal(QPoint(row.left() + row.height(), row.bottom()));
     }
     Q_EMIT RowMenuRequested(model_.idAt(index.row()), at);
+}
+
+// The window's buttons lie on the list's bottom edge, and Qt repaints a
+// scrolled viewport whole where anything covers part of it: each step of
+// a current row moving down would draw every row. A scroll of a few rows
+// moves the pixels of the uncovered rows instead and draws the rest. The
+// view's own work for other scrolls (sideways, far, with an editor open,
+// whose widget scrolls with the rows) stays Qt's.
+void ListView::scrollContentsBy(int dx, int dy)
+{
+    const int rowPixels = model_.rowCount() > 0 ? rowHeight(model_.index(0, 0)) : 0;
+    const bool editorOpen = !viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty();
+    if (dx != 0 || dy == 0 || verticalScrollMode() != ScrollPerItem || !uniformRowHeights() || rowPixels <= 0
+        || editorOpen || std::abs(dy) * rowPixels >= viewport()->height()) {
+        QTreeView::scrollContentsBy(dx, dy);
+        return;
+    }
+    QTreeView::scrollContentsBy(0, 0);  // what the view does at every scroll
+    const int pixels = dy * rowPixels;  // dy counts rows, all of one height
+    scrollDirtyRegion(0, pixels);
+    scrollUncovered(*viewport(), pixels);
 }
 
 RowId ListView::Add(const QString &text)
