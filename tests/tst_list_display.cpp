@@ -1,6 +1,7 @@
 // What the list shows beyond its texts: the progress bar in the Progress
-// cell, tool tips for cut texts, the current row kept in sight, and the
-// framed in-place editor that keeps whatever is typed or pasted.
+// cell, tool tips for cut texts, the current row kept in sight, the framed
+// in-place editor that keeps whatever is typed or pasted, and a step down
+// that draws only what changed.
 #include "base/german_format.h"
 #include "platform/listview/cell_colours.h"
 #include "platform/listview/cell_delegate.h"
@@ -9,6 +10,8 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QCursor>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -735,6 +738,47 @@ private Q_SLOTS:
         const QRect indicator(0, 0, box.height() + 4, box.height());
         const Ink frame = inkOf(box.copy(indicator), backgroundOf(box), CellColours::kShapeContrast);
         QVERIFY2(frame.pixels >= 20, qPrintable(QString::number(frame.pixels)));
+    }
+
+    // Down on the bottom row scrolls the list by a row: the rows' pixels
+    // move, though the window's buttons lie on the list's bottom edge, and
+    // only the rows that change are drawn (the one that comes into sight,
+    // the current row and the one before it); the headers, which show no
+    // selection, are not drawn at all. The screen then shows what drawing
+    // the whole window shows.
+    void aStepDownDrawsOnlyWhatChanges()
+    {
+        Shown f;
+        QCursor::setPos(f.window->mapToGlobal(QPoint(-100, -100)));  // no row under the mouse
+        for (int i = 0; i < 60; ++i) {
+            f.handlers().AddDownload(QStringLiteral("http://h/%1.bin").arg(i, 2, 10, QLatin1Char('0')));
+            f.list->SetSubItem(f.row(i + 1), ColStatus, i % 2 ? "Fertig" : "Abgebrochen");
+        }
+        QWidget *viewport = f.list->viewport();
+        const QRect covered(viewport->mapFrom(f.window.get(), f.window->Add()->pos()), f.window->Add()->size());
+        QVERIFY2(covered.intersects(viewport->rect()), "the buttons lie on the list's rows");
+        const int rowPixels = f.list->visualRect(f.list->model()->index(0, 0)).height();
+        const int fullRows = viewport->height() / rowPixels;
+        f.list->setCurrentIndex(f.list->model()->index(fullRows - 1, ColURL));
+        f.list->setFocus();
+        QTest::qWait(100);  // everything drawn
+        QCOMPARE(f.list->verticalScrollBar()->value(), 0);
+
+        PaintRecorder rows(viewport);
+        PaintRecorder headers(f.list->header()->viewport());
+        QTest::keyClick(f.list, Qt::Key_Down);
+        QTRY_VERIFY(!rows.region.isEmpty());
+        QTest::qWait(100);
+        QCOMPARE(f.list->verticalScrollBar()->value(), 1);
+        const QRect drawn = rows.region.boundingRect();
+        QVERIFY2(drawn.top() >= (fullRows - 2) * rowPixels,
+                 qPrintable(QStringLiteral("drew %1 of %2 rows").arg(drawn.height() / double(rowPixels)).arg(fullRows)));
+        QVERIFY(headers.region.isEmpty());
+
+        const QRect list(viewport->mapTo(f.window.get(), QPoint(0, 0)), viewport->size());
+        const QImage shown = f.window->screen()->grabWindow(f.window->winId()).toImage().copy(list);
+        const QImage whole = f.window->grab().toImage().copy(list);
+        QCOMPARE(shown.convertToFormat(QImage::Format_RGB32), whole.convertToFormat(QImage::Format_RGB32));
     }
 
     void editorHasAFrameAndKeepsLongTexts()
