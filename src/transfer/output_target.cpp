@@ -1,5 +1,6 @@
 #include "transfer/output_target.h"
 
+#include "base/kept_thread.h"
 #include "transfer/file_failure.h"
 
 #include <QFile>
@@ -7,8 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <fcntl.h>
 #include <unistd.h>
@@ -71,14 +70,17 @@ int holdOpen(int folder, const QByteArray &name)
     return ::openat(folder, name.constData(), O_PATH | O_CLOEXEC | O_NOFOLLOW);
 }
 
+// One thread, made at the first replacement and kept, closes them in turn:
+// starting a thread for each cost the window 0.2 ms a file.
 void releaseInBackground(UniqueFd file)
 {
     if (!file)
         return;
     try {
-        std::thread([fd = file.get()] { ::close(fd); }).detach();
+        static KeptThread releaser;
+        releaser.run([fd = file.get()] { ::close(fd); });
         file.release();
-    } catch (const std::system_error &) {
+    } catch (...) {
         // No thread to spare: the window waits this once.
     }
 }
@@ -258,13 +260,27 @@ void OutputTarget::putInPlace()
         return;
     if (folder_.isRemoved())
         throw folderRefused(ENOENT);
-    if (unnamed_)
-        linkUnnamed();
-    renameOverOld();
-    if (!nameIsFile(folder_.fd.get(), path_, file_.get()))
-        throw fileFailure(name_, QStringLiteral("Die Datei wurde während des Herunterladens entfernt oder ersetzt"));
+    if (!(unnamed_ && !replacing_ && linkUnderName())) {
+        if (unnamed_)
+            linkUnnamed();
+        renameOverOld();
+        if (!nameIsFile(folder_.fd.get(), path_, file_.get()))
+            throw fileFailure(name_,
+                              QStringLiteral("Die Datei wurde während des Herunterladens entfernt oder ersetzt"));
+    }
     placed_ = true;
     file_.reset();
+}
+
+// Links the file without a name straight under its name, where nothing had
+// the name when the download began: one step, in which nothing else can
+// come under the name, and no hidden name to make and take away. False
+// where it cannot be done (a file came under the name meanwhile); the file
+// then takes its place as it takes an old file's.
+bool OutputTarget::linkUnderName()
+{
+    return ::linkat(AT_FDCWD, openFilePath(file_.get()).constData(), folder_.fd.get(), path_.constData(),
+                    AT_SYMLINK_FOLLOW) == 0;
 }
 
 // Gives the file without a name a fresh hidden name beside the old file,

@@ -56,6 +56,7 @@ private:
     bool openUnnamed(mode_t mode);
     void openHidden(mode_t mode);
     QByteArray claimHiddenName(const std::function<bool(const QByteArray &)> &make);
+    bool linkUnderName();
     void linkUnnamed();
     void renameOverOld();
     bool removeHidden() noexcept;
