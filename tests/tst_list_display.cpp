@@ -743,13 +743,13 @@ private Q_SLOTS:
     // Down on the bottom row scrolls the list by a row: the rows' pixels
     // move, though the window's buttons lie on the list's bottom edge, and
     // only the rows that change are drawn (the one that comes into sight,
-    // the current row and the one before it); the headers, which show no
-    // selection, are not drawn at all. The screen then shows what drawing
-    // the whole window shows.
+    // the current row and the one before it), not the row under the mouse,
+    // which the cells do not show; the headers, which show no selection,
+    // are not drawn at all. The screen then shows what drawing the whole
+    // window shows.
     void aStepDownDrawsOnlyWhatChanges()
     {
         Shown f;
-        QCursor::setPos(f.window->mapToGlobal(QPoint(-100, -100)));  // no row under the mouse
         for (int i = 0; i < 60; ++i) {
             f.handlers().AddDownload(QStringLiteral("http://h/%1.bin").arg(i, 2, 10, QLatin1Char('0')));
             f.list->SetSubItem(f.row(i + 1), ColStatus, i % 2 ? "Fertig" : "Abgebrochen");
@@ -761,6 +761,7 @@ private Q_SLOTS:
         const int fullRows = viewport->height() / rowPixels;
         f.list->setCurrentIndex(f.list->model()->index(fullRows - 1, ColURL));
         f.list->setFocus();
+        QCursor::setPos(viewport->mapToGlobal(viewport->rect().center()));  // the mouse rests on the list
         QTest::qWait(100);  // everything drawn
         QCOMPARE(f.list->verticalScrollBar()->value(), 0);
 

@@ -307,6 +307,16 @@ void ListView::scrollContentsBy(int dx, int dy)
     scrollUncovered(*viewport(), pixels);
 }
 
+// After each scroll the view asks the X server where the mouse is and
+// redraws the row it left and the row now under it, for the style to show
+// which row the mouse is over. The cells here never show that (their text
+// keeps its contrast), and the rows fetch nothing more at the end, so a
+// scroll leaves both alone.
+void ListView::verticalScrollbarValueChanged(int value)
+{
+    Q_UNUSED(value);
+}
+
 RowId ListView::Add(const QString &text)
 {
     return model_.append(text);
