@@ -4,12 +4,26 @@
 #include "window/varkel.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 
 namespace {
 // The window's widgets, then the download announcer's objects.
 class AccessibleWindow : public QAccessibleWidget {
 public:
     explicit AccessibleWindow(Varkel *window) : QAccessibleWidget(window, QAccessible::Window) {}
+
+    // Not active while one of its popups (a context menu) holds the
+    // keyboard: the popup is the active window then, as on the rest of the
+    // desktop. Qt tells the window's activation anew when a popup takes the
+    // keyboard, and a screen reader would otherwise say the window over the
+    // menu that just opened.
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (QApplication::activePopupWidget())
+            state.active = false;
+        return state;
+    }
 
     int childCount() const override { return QAccessibleWidget::childCount() + int(announced().size()); }
 

@@ -4,6 +4,7 @@
 #include "platform/listview/list_view.h"
 #include "transfer/status_texts.h"
 #include "transfer/transfers.h"
+#include "window/accessible_menu.h"
 #include "window/desktop_shell.h"
 
 #include <QAction>
@@ -38,7 +39,7 @@ RowMenu::RowMenu(ListView &list, Transfers &transfers, MessageSink &messages, QO
 
 std::unique_ptr<QMenu> RowMenu::menuFor(RowId row)
 {
-    auto menu = std::make_unique<QMenu>(&list_);
+    std::unique_ptr<QMenu> menu = makeMenu();
     // The texts are read now: the row may change or go while the menu is open.
     const QString url = list_.Text(row);
     const QString name = list_.SubItem(row, ColName);
@@ -67,8 +68,15 @@ std::unique_ptr<QMenu> RowMenu::menuFor(RowId row)
 
 std::unique_ptr<QMenu> RowMenu::listMenu()
 {
-    auto menu = std::make_unique<QMenu>(&list_);
+    std::unique_ptr<QMenu> menu = makeMenu();
     addPaste(*menu);
+    return menu;
+}
+
+std::unique_ptr<QMenu> RowMenu::makeMenu()
+{
+    auto menu = std::make_unique<QMenu>(&list_);
+    MenuAccessibility::prepare(*menu);
     return menu;
 }
 
@@ -109,9 +117,10 @@ void RowMenu::show(std::unique_ptr<QMenu> menu, const QPoint &globalPos)
     QMenu *shown = menu.release();
     shown->setAttribute(Qt::WA_DeleteOnClose);
     shown->popup(globalPos);
-    // Opened with its first item active, so that a screen reader says that
-    // item as the menu opens, not only after a key press.
+    // Opened with its first item active, so that a screen reader says the
+    // menu and that item as it opens, not only after a key press.
     shown->setActiveAction(firstItem(*shown));
+    MenuAccessibility::tellOpened(*shown);
 }
 
 void RowMenu::open(const QUrl &url, const QString &what)

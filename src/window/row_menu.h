@@ -33,6 +33,7 @@ public:
     void popUp(RowId row, const QPoint &globalPos);
 
 private:
+    std::unique_ptr<QMenu> makeMenu();
     void addContinue(QMenu &menu, RowId row);
     void addPaste(QMenu &menu);
     void show(std::unique_ptr<QMenu> menu, const QPoint &globalPos);
