@@ -5,11 +5,14 @@
 #include "support/patterns.h"
 #include "support/window_fixture.h"
 #include "support/work_dir.h"
+#include "window/accessible_menu.h"
 #include "window/download_announcer.h"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -689,6 +692,96 @@ private Q_SLOTS:
 
     // When the list gets the focus back, the current cell is told as the
     // focus, so that a screen reader reports its check box.
+    // A row's context menu, however it opens, is a menu in a popup window
+    // of its own that the screen reader can go to (it finds the menu among
+    // its parent's children), the menu first told as the focus and then
+    // its first item, with the main window no longer the active one.
+    void theContextMenuIsToldAsItOpens_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("right click") << "mouse";
+        QTest::newRow("menu key") << "menu key";
+        QTest::newRow("Shift+F10") << "shift+f10";
+    }
+    void theContextMenuIsToldAsItOpens()
+    {
+        QFETCH(QString, how);
+        WindowFixture f;
+        QVERIFY(shownActive(f));
+        f.handlers().AddDownload("http://host/eins.bin");
+        f.list->setFocus();
+        f.list->SetSelectedItem(f.row(1));
+        QTRY_VERIFY(f.list->hasFocus() && f.list->currentIndex().isValid());
+        QAccessibleInterface *window = QAccessible::queryAccessibleInterface(f.window.get());
+        QVERIFY(window->state().active);
+        told().clear();
+
+        QWidget *viewport = f.list->viewport();
+        const QPoint inRow = f.list->visualRect(f.list->model()->index(0, ColStatus)).center();
+        if (how == "mouse") {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, inRow, viewport->mapToGlobal(inRow));
+            QCoreApplication::sendEvent(viewport, &event);
+        } else if (how == "menu key") {
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), f.list->mapToGlobal(QPoint(5, 5)));
+            QCoreApplication::sendEvent(f.list, &event);
+        } else {
+            QTest::keyClick(f.list, Qt::Key_F10, Qt::ShiftModifier);
+        }
+        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+
+        QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(menu);
+        QCOMPARE(shown->role(), QAccessible::PopupMenu);
+        QAccessibleInterface *popup = shown->parent();
+        QVERIFY(popup);
+        QCOMPARE(popup->role(), QAccessible::Window);
+        QVERIFY(popup->state().active);
+        QCOMPARE(popup->childCount(), 1);
+        QCOMPARE(popup->indexOfChild(shown), 0);
+        QCOMPARE(popup->parent(), QAccessible::queryAccessibleInterface(qApp));
+        QVERIFY(!window->state().active);
+
+        // Its items as the menu shows them, the active one focused.
+        QCOMPARE(shown->childCount(), int(menu->actions().size()));
+        QAccessibleInterface *active = nullptr;
+        for (int i = 0; i < shown->childCount(); ++i) {
+            QAccessibleInterface *item = shown->child(i);
+            const QAction *action = menu->actions()[i];
+            QCOMPARE(item->role(), action->isSeparator() ? QAccessible::Separator : QAccessible::MenuItem);
+            QCOMPARE(item->parent(), shown);
+            QCOMPARE(shown->indexOfChild(item), i);
+            if (action->isSeparator())
+                continue;
+            QCOMPARE(item->text(QAccessible::Name), action->text());
+            QCOMPARE(item->state().disabled, !action->isEnabled());
+            QCOMPARE(item->state().focused, action == menu->activeAction());
+            if (item->state().focused)
+                active = item;
+        }
+        QVERIFY(active);
+        QCOMPARE(active->text(QAccessible::Name), QString("Adresse kopieren"));
+
+        // The menu is told as the focus, and then, apart, its item.
+        const auto focusTold = [] {
+            std::vector<Told> found;
+            for (const Told &t : told())
+                if (t.type == QAccessible::Focus)
+                    found.push_back(t);
+            return found;
+        };
+        QTRY_VERIFY(!focusTold().empty() && focusTold().back().object == QAccessible::uniqueId(active));
+        const std::vector<Told> focus = focusTold();
+        const auto toMenu = std::find_if(focus.begin(), focus.end(), [&](const Told &t) {
+            return t.object == QAccessible::uniqueId(shown);
+        });
+        QVERIFY(toMenu != focus.end());
+        QVERIFY(focus.back().at - toMenu->at >= MenuAccessibility::kItemAfterMenu.count() - 1);
+
+        menu->close();
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QVERIFY(window->state().active);
+    }
+
     void focusBackOnTheListTellsTheCurrentCell()
     {
         WindowFixture f;
