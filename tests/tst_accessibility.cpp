@@ -2,6 +2,7 @@
 // interface: what each cell of the list is and offers, the window and the
 // in-place editor, and what is told while downloads run and end.
 #include "platform/listview/accessible_list.h"
+#include "support/context_menu.h"
 #include "support/patterns.h"
 #include "support/window_fixture.h"
 #include "support/work_dir.h"
@@ -9,10 +10,8 @@
 #include "window/download_announcer.h"
 
 #include <QAccessible>
-#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QMenu>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -696,13 +695,7 @@ private Q_SLOTS:
     // of its own that the screen reader can go to (it finds the menu among
     // its parent's children), the menu first told as the focus and then
     // its first item, with the main window no longer the active one.
-    void theContextMenuIsToldAsItOpens_data()
-    {
-        QTest::addColumn<QString>("how");
-        QTest::newRow("right click") << "mouse";
-        QTest::newRow("menu key") << "menu key";
-        QTest::newRow("Shift+F10") << "shift+f10";
-    }
+    void theContextMenuIsToldAsItOpens_data() { addContextMenuWays(); }
     void theContextMenuIsToldAsItOpens()
     {
         QFETCH(QString, how);
@@ -716,19 +709,9 @@ private Q_SLOTS:
         QVERIFY(window->state().active);
         told().clear();
 
-        QWidget *viewport = f.list->viewport();
-        const QPoint inRow = f.list->visualRect(f.list->model()->index(0, ColStatus)).center();
-        if (how == "mouse") {
-            QContextMenuEvent event(QContextMenuEvent::Mouse, inRow, viewport->mapToGlobal(inRow));
-            QCoreApplication::sendEvent(viewport, &event);
-        } else if (how == "menu key") {
-            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), f.list->mapToGlobal(QPoint(5, 5)));
-            QCoreApplication::sendEvent(f.list, &event);
-        } else {
-            QTest::keyClick(f.list, Qt::Key_F10, Qt::ShiftModifier);
-        }
-        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        requestContextMenu(*f.list, how, 1);
+        QTRY_VERIFY(openMenu());
+        QMenu *menu = openMenu();
 
         QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(menu);
         QCOMPARE(shown->role(), QAccessible::PopupMenu);
@@ -778,7 +761,7 @@ private Q_SLOTS:
         QVERIFY(focus.back().at - toMenu->at >= MenuAccessibility::kItemAfterMenu.count() - 1);
 
         menu->close();
-        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTRY_VERIFY(!openMenu());
         QVERIFY(window->state().active);
     }
 

@@ -1,5 +1,6 @@
 // A row's context menu: open the finished file or its folder through the
 // desktop, copy the address of any row; and how the user opens it.
+#include "support/context_menu.h"
 #include "support/fake_desktop_shell.h"
 #include "support/window_fixture.h"
 #include "support/work_dir.h"
@@ -27,11 +28,6 @@ QAction *action(const QMenu &menu, const QString &text)
         if (a->text() == text)
             return a;
     return nullptr;
-}
-
-QMenu *openMenu()
-{
-    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
 }
 
 struct MenuFixture {
@@ -129,13 +125,7 @@ private Q_SLOTS:
 
     // A right click on a row, the menu key and Shift+F10 open the menu of
     // the row clicked or the current row; nothing else changes.
-    void theUserOpensTheMenu_data()
-    {
-        QTest::addColumn<QString>("how");
-        QTest::newRow("right click") << "mouse";
-        QTest::newRow("menu key") << "menu key";
-        QTest::newRow("Shift+F10") << "shift+f10";
-    }
+    void theUserOpensTheMenu_data() { addContextMenuWays(); }
     void theUserOpensTheMenu()
     {
         QFETCH(QString, how);
@@ -148,17 +138,7 @@ private Q_SLOTS:
         const QStringList before = m.f.texts(1) + m.f.texts(2);
         QSignalSpy checks(m.f.list, &ListView::ItemCheck);
 
-        QWidget *viewport = m.f.list->viewport();
-        const QPoint inSecond = m.f.list->visualRect(m.f.list->model()->index(1, ColStatus)).center();
-        if (how == "mouse") {
-            QContextMenuEvent event(QContextMenuEvent::Mouse, inSecond, viewport->mapToGlobal(inSecond));
-            QCoreApplication::sendEvent(viewport, &event);
-        } else if (how == "menu key") {
-            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), m.f.list->mapToGlobal(QPoint(5, 5)));
-            QCoreApplication::sendEvent(m.f.list, &event);
-        } else {
-            QTest::keyClick(m.f.list, Qt::Key_F10, Qt::ShiftModifier);
-        }
+        requestContextMenu(*m.f.list, how, 2);
         QTRY_VERIFY(openMenu());
         QMenu *menu = openMenu();
         QCOMPARE(actionTexts(*menu),
@@ -171,7 +151,7 @@ private Q_SLOTS:
         if (how != "mouse") {
             // Below the current row, where the keyboard user looks.
             const QRect row = m.f.list->visualRect(m.f.list->model()->index(1, 0));
-            QVERIFY(qAbs(menu->pos().y() - viewport->mapToGlobal(row.bottomLeft()).y()) <= row.height());
+            QVERIFY(qAbs(menu->pos().y() - m.f.list->viewport()->mapToGlobal(row.bottomLeft()).y()) <= row.height());
         }
         menu->close();
         QTRY_VERIFY(!openMenu());

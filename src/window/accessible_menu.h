@@ -16,7 +16,7 @@ namespace MenuAccessibility {
 // How long after the menu the focus is told again on its active item: a
 // screen reader keeps only the last of several focus changes that reach it
 // at once, and would not say the menu that opened.
-inline constexpr std::chrono::milliseconds kItemAfterMenu{150};
+inline constexpr std::chrono::milliseconds kItemAfterMenu{250};
 
 // Makes `menu` answer so; call it right after making the menu.
 void prepare(QMenu &menu);
