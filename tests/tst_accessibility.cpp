@@ -10,6 +10,7 @@
 #include "window/download_announcer.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -763,6 +764,37 @@ private Q_SLOTS:
         menu->close();
         QTRY_VERIFY(!openMenu());
         QVERIFY(window->state().active);
+    }
+
+    // Down before the menu has told its first item: the user hears where
+    // the key took them, once, and nothing after it.
+    void aMoveBeforeTheItemIsToldIsHeardOnce()
+    {
+        WindowFixture f;
+        QVERIFY(shownActive(f));
+        f.handlers().AddDownload("http://host/eins.bin");
+        f.list->setFocus();
+        f.list->SetSelectedItem(f.row(1));
+        QTRY_VERIFY(f.list->hasFocus() && f.list->currentIndex().isValid());
+        QGuiApplication::clipboard()->setText(QStringLiteral("http://host/zwei.bin"));  // "Einfügen" below
+        requestContextMenu(*f.list, QStringLiteral("menu key"), 1);
+        QTRY_VERIFY(openMenu());
+        QMenu *menu = openMenu();
+        QAction *first = menu->activeAction();
+        QVERIFY(first);
+        told().clear();
+        QTest::keyClick(menu, Qt::Key_Down);
+        QAction *second = menu->activeAction();
+        QVERIFY(second && second != first);
+        QTest::qWait(int(MenuAccessibility::kItemAfterMenu.count()) * 2);
+
+        QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(menu);
+        QAccessibleInterface *firstItem = shown->child(int(menu->actions().indexOf(first)));
+        QAccessibleInterface *secondItem = shown->child(int(menu->actions().indexOf(second)));
+        QVERIFY(toldAbout(firstItem, QAccessible::Focus).empty());
+        QCOMPARE(toldAbout(secondItem, QAccessible::Focus).size(), size_t(1));
+        menu->close();
+        QTRY_VERIFY(!openMenu());
     }
 
     void focusBackOnTheListTellsTheCurrentCell()

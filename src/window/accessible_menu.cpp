@@ -217,8 +217,9 @@ void MenuAccessibility::tellOpened(QMenu &menu)
     if (!QAccessible::isActive())
         return;
     tellFocus(menu, -1);
-    QTimer::singleShot(kItemAfterMenu, &menu, [menu = &menu] {
-        if (menu->isVisible() && menu->activeAction())
-            tellFocus(*menu, int(menu->actions().indexOf(menu->activeAction())));
+    // A user who moved on meanwhile has heard the item the menu told itself.
+    QTimer::singleShot(kItemAfterMenu, &menu, [menu = &menu, first = QPointer<QAction>(menu.activeAction())] {
+        if (menu->isVisible() && first && menu->activeAction() == first)
+            tellFocus(*menu, int(menu->actions().indexOf(first)));
     });
 }
