@@ -745,13 +745,13 @@ private Q_SLOTS:
     // only the rows that change are drawn (the one that comes into sight,
     // the current row and the one before it), not the row under the mouse,
     // which the cells do not show; the headers, which show no selection,
-    // are not drawn at all. The screen then shows what drawing the whole
-    // window shows.
+    // are not drawn at all, and the scroll bar only where its slider was
+    // and is. The screen then shows what drawing the whole window shows.
     void aStepDownDrawsOnlyWhatChanges()
     {
         Shown f;
-        for (int i = 0; i < 60; ++i) {
-            f.handlers().AddDownload(QStringLiteral("http://h/%1.bin").arg(i, 2, 10, QLatin1Char('0')));
+        for (int i = 0; i < 200; ++i) {
+            f.handlers().AddDownload(QStringLiteral("http://h/%1.bin").arg(i, 3, 10, QLatin1Char('0')));
             f.list->SetSubItem(f.row(i + 1), ColStatus, i % 2 ? "Fertig" : "Abgebrochen");
         }
         QWidget *viewport = f.list->viewport();
@@ -759,24 +759,33 @@ private Q_SLOTS:
         QVERIFY2(covered.intersects(viewport->rect()), "the buttons lie on the list's rows");
         const int rowPixels = f.list->visualRect(f.list->model()->index(0, 0)).height();
         const int fullRows = viewport->height() / rowPixels;
-        f.list->setCurrentIndex(f.list->model()->index(fullRows - 1, ColURL));
+        const int top = 5;  // the list scrolled a little, its bar away from the ends
+        f.list->verticalScrollBar()->setValue(top);
+        f.list->setCurrentIndex(f.list->model()->index(top + fullRows - 1, ColURL));
         f.list->setFocus();
         QCursor::setPos(viewport->mapToGlobal(viewport->rect().center()));  // the mouse rests on the list
         QTest::qWait(100);  // everything drawn
-        QCOMPARE(f.list->verticalScrollBar()->value(), 0);
+        QCOMPARE(f.list->verticalScrollBar()->value(), top);
 
         PaintRecorder rows(viewport);
         PaintRecorder headers(f.list->header()->viewport());
+        QScrollBar *bar = f.list->verticalScrollBar();
+        PaintRecorder barDrawn(bar);
         QTest::keyClick(f.list, Qt::Key_Down);
         QTRY_VERIFY(!rows.region.isEmpty());
         QTest::qWait(100);
-        QCOMPARE(f.list->verticalScrollBar()->value(), 1);
+        QCOMPARE(f.list->verticalScrollBar()->value(), top + 1);
         const QRect drawn = rows.region.boundingRect();
         QVERIFY2(drawn.top() >= (fullRows - 2) * rowPixels,
                  qPrintable(QStringLiteral("drew %1 of %2 rows").arg(drawn.height() / double(rowPixels)).arg(fullRows)));
         QVERIFY(headers.region.isEmpty());
+        QVERIFY(!barDrawn.region.isEmpty());
+        QVERIFY2(barDrawn.region.boundingRect().height() < bar->height() / 3,
+                 qPrintable(QStringLiteral("drew %1 of the bar's %2 pixels")
+                                .arg(barDrawn.region.boundingRect().height())
+                                .arg(bar->height())));
 
-        const QRect list(viewport->mapTo(f.window.get(), QPoint(0, 0)), viewport->size());
+        const QRect list(f.list->mapTo(f.window.get(), QPoint(0, 0)), f.list->size());
         const QImage shown = f.window->screen()->grabWindow(f.window->winId()).toImage().copy(list);
         const QImage whole = f.window->grab().toImage().copy(list);
         QCOMPARE(shown.convertToFormat(QImage::Format_RGB32), whole.convertToFormat(QImage::Format_RGB32));

@@ -3,6 +3,7 @@
 #include "platform/listview/accessible_list.h"
 #include "platform/listview/current_row_follower.h"
 #include "platform/listview/list_header.h"
+#include "platform/listview/list_scroll_bar.h"
 #include "platform/listview/uncovered_scroll.h"
 #include "platform/listview/url_edit_delegate.h"
 
@@ -21,6 +22,7 @@ ListView::ListView(QWidget *parent) : QTreeView(parent)
 {
     ListAccessibility::install();
     setHeader(new ListHeader(this));
+    setVerticalScrollBar(new ListScrollBar(Qt::Vertical, this));
     new CurrentRowFollower(*this, &model_);  // a child of the view, before the view takes the model
     setModel(&model_);
     setItemDelegate(new UrlEditDelegate(this));
