@@ -380,6 +380,61 @@ private Q_SLOTS:
         QCOMPARE(focusedBelow(window), QStringList{"URL"});
     }
 
+    // Removing rows with the Delete key moves the focus with the current
+    // row: onto the row that takes its place, or, once the list is empty,
+    // onto the list itself, told once and after the rows went, so that a
+    // screen reader says what is left rather than nothing.
+    void removingRowsTellsWhereTheFocusWent_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QList<int>>("removed");  // 1-based positions
+        QTest::addColumn<QString>("focus");       // the name heard; empty: the list
+        QTest::newRow("the only row") << 1 << QList<int>{1} << QString();
+        QTest::newRow("every row") << 3 << QList<int>{1, 2, 3} << QString();
+        QTest::newRow("the first of two") << 2 << QList<int>{1} << "http://host/2.bin";
+        QTest::newRow("the last of two") << 2 << QList<int>{2} << "http://host/1.bin";
+    }
+    void removingRowsTellsWhereTheFocusWent()
+    {
+        QFETCH(int, rows);
+        QFETCH(QList<int>, removed);
+        QFETCH(QString, focus);
+        WindowFixture f;
+        QVERIFY(shownActive(f));
+        for (int i = 1; i <= rows; ++i)
+            f.handlers().AddDownload(QStringLiteral("http://host/%1.bin").arg(i));
+        f.list->SetSelectedItem(f.row(removed.front()));
+        for (const int position : removed)
+            f.list->SetSelected(f.row(position), true);
+        f.list->setFocus();
+        QTRY_VERIFY(f.list->hasFocus());
+        QAccessibleInterface *window = QAccessible::queryAccessibleInterface(f.window.get());
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(f.list);
+        QTRY_COMPARE(focusedBelow(window).size(), 1);
+        told().clear();
+        QTest::keyClick(f.list, Qt::Key_Delete);
+        QCOMPARE(f.list->Count(), rows - int(removed.size()));
+        const QString heard = focus.isEmpty() ? table->text(QAccessible::Name) : focus;
+        QCOMPARE(focusedBelow(window), QStringList{heard});
+        const auto lastFocus = [] {
+            for (auto t = told().rbegin(); t != told().rend(); ++t)
+                if (t->type == QAccessible::Focus)
+                    return *t;
+            return Told{};
+        };
+        QTRY_COMPARE(lastFocus().type, QAccessible::Focus);
+        QTest::qWait(50);  // a late report would come now
+        const Told last = lastFocus();
+        if (focus.isEmpty()) {
+            QCOMPARE(last.object, QAccessible::uniqueId(table));
+            QCOMPARE(last.child, -1);
+            QCOMPARE(toldAbout(table, QAccessible::Focus).size(), size_t(1));
+        } else {
+            QCOMPARE(last.child, kColumnCount + f.list->currentIndex().column());
+            QCOMPARE(heardName(cellOf(f.list, 1, f.list->currentIndex().column())), heard);
+        }
+    }
+
     // The editor is first told as the focus: a screen reader that heard of
     // its text and caret before would move onto it silently and then
     // ignore the focus. It holds what the row holds.

@@ -278,9 +278,20 @@ private:
 // editor, a button), not of its current cell, so a screen reader knows of
 // no cell whose check box it could report. Told once the list's own focus
 // report is out.
+// Nor does Qt tell anything when the focused list loses its last row: the
+// screen reader stays on a cell that is gone and says nothing. The list
+// itself is told as the focus then, once the rows have gone.
 class FocusTeller : public QObject {
 public:
-    explicit FocusTeller(ListView *view) : QObject(view), view_(view) { view->installEventFilter(this); }
+    explicit FocusTeller(ListView *view) : QObject(view), view_(view)
+    {
+        view->installEventFilter(this);
+        connect(&view->rows(), &QAbstractItemModel::rowsRemoved, this, [this] {
+            if (!emptiedDue_)
+                QMetaObject::invokeMethod(this, &FocusTeller::tellEmptied, Qt::QueuedConnection);
+            emptiedDue_ = true;
+        });
+    }
 
     bool eventFilter(QObject *, QEvent *event) override
     {
@@ -302,7 +313,17 @@ private:
         QAccessible::updateAccessibility(&event);
     }
 
+    void tellEmptied()
+    {
+        emptiedDue_ = false;
+        if (!QAccessible::isActive() || !view_->hasFocus() || view_->currentIndex().isValid())
+            return;
+        QAccessibleEvent event(view_, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
+
     ListView *view_;
+    bool emptiedDue_ = false;  // a removal's tellEmptied is on its way
 };
 
 class AccessibleList : public QAccessibleObject, public QAccessibleTableInterface {
