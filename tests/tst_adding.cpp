@@ -250,6 +250,10 @@ private Q_SLOTS:
             << QStringList{"http://host/\u00e4 b.bin", "http://x/y.bin"};
         QTest::newRow("the text is the one link and a line break")
             << MimeForms{{"text/plain", tool + "\n"}, {"text/uri-list", tool + "\r\n"}} << toolOnly;
+        QTest::newRow("the text is the links with blank lines between and after")
+            << MimeForms{{"text/plain", "http://a/1.bin\r\n\r\nhttp://b/2.bin\n \n\n"},
+                         {"text/uri-list", "http://a/1.bin\r\nhttp://b/2.bin\r\n"}}
+            << QStringList{"http://a/1.bin", "http://b/2.bin"};
         QTest::newRow("a text that is more than its links stays whole")
             << MimeForms{{"text/plain", "http://a/1.bin\nhttp://b/2.bin\nboth"},
                          {"text/uri-list", "http://a/1.bin\r\nhttp://b/2.bin\r\n"}}

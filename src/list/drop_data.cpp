@@ -70,19 +70,19 @@ QStringList draggedLinks(const QMimeData &mime)
 
 // The lines of a text that is nothing but the dragged links, one a line,
 // as Qt programs offer it beside the links (in their readable form, "ä"
-// where the URI list has "%C3%A4"); a final line break is allowed. Any
-// other text gives none.
+// where the URI list has "%C3%A4"); blank lines between and after them add
+// nothing. Any other text gives none.
 std::optional<QStringList> linesOfLinks(const QString &text, const QStringList &links)
 {
     QStringList lines = text.split(QLatin1Char('\n'));
-    if (lines.size() > 1 && lines.last().isEmpty())
-        lines.removeLast();
+    for (QString &line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    lines.removeIf([](const QString &line) { return line.trimmed().isEmpty(); });
     if (lines.size() != links.size())
         return std::nullopt;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString &line = lines[i];
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+        const QString &line = lines[i];
         if (line != links[i] && (line != line.trimmed() || QUrl(line) != QUrl(links[i])))
             return std::nullopt;
     }
