@@ -8,11 +8,13 @@
 #include "support/work_dir.h"
 #include "window/accessible_menu.h"
 #include "window/download_announcer.h"
+#include "window/message_box_sink.h"
 
 #include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -433,6 +435,32 @@ private Q_SLOTS:
             QCOMPARE(last.child, kColumnCount + f.list->currentIndex().column());
             QCOMPARE(heardName(cellOf(f.list, 1, f.list->currentIndex().column())), heard);
         }
+    }
+
+    // In the program's message box the OK button has the focus, and only it:
+    // Qt's button box, whose focus proxy the button is, said so too.
+    void aMessageBoxHasOneObjectFocused()
+    {
+        WindowFixture f;
+        QVERIFY(shownActive(f));
+        QStringList focused{"(the box did not get the focus)"};
+        QElapsedTimer waited;
+        waited.start();
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            const QWidget *focus = QApplication::focusWidget();
+            if (focus && focus->window() == box)
+                focused = focusedBelow(QAccessible::queryAccessibleInterface(box));
+            else if (!waited.hasExpired(5000))
+                return;
+            box->accept();
+        });
+        poll.start(10);
+        MessageBoxSink(f.window.get()).show(QStringLiteral("Drop error: Die abgelegten Daten enthalten keinen Text"));
+        QCOMPARE(focused, QStringList{"OK"});
     }
 
     // The editor is first told as the focus: a screen reader that heard of
