@@ -19,6 +19,7 @@
 #include <deque>
 #include <mutex>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -70,13 +71,19 @@ struct CurlTransfer::State {
     // failure, or icDisconnected.
     void finish(Request request, const std::optional<QString> &failure);
 
-    // Any thread: queues a note and rings for its delivery. The note travels
-    // under this component's own lock rather than inside a Qt event, so that
-    // the hand-over is plain to see for a race checker. Everything the owner
-    // is told goes this one way, so it arrives in the order it was queued:
-    // an end report after every note queued before it.
+    // Any thread: queues a note and rings for its delivery, unless a ring is
+    // on its way already: the notes queued meanwhile go with it (a request
+    // brings some ten, most of them while the owner's thread is busy). The
+    // note travels under this component's own lock rather than inside a Qt
+    // event, so that the hand-over is plain to see for a race checker.
+    // Everything the owner is told goes this one way, so it arrives in the
+    // order it was queued: an end report after every note queued before it.
     void pushNote(Note note);
-    void deliverNote();
+    // Delivers the notes queued, oldest first. A handler may run a nested
+    // event loop (the receive loop does): a note queued meanwhile rings
+    // anew, and arrives in that loop.
+    void deliverNotes();
+    void deliver(const Note &note);
 
     // Arrivals from the transfer thread, on the owner's thread.
     void onState(Request request, int state);
@@ -106,7 +113,8 @@ struct CurlTransfer::State {
 
     std::mutex notesMutex;
     std::deque<Note> notes;
-    NoteBell bell{[this] { deliverNote(); }};
+    bool ringing = false;  // a ring is on its way, its delivery not begun
+    NoteBell bell{[this] { deliverNotes(); }};
 };
 
 // Turns a transfer thread's reports into notes for the owner's thread,
@@ -222,25 +230,39 @@ void CurlTransfer::State::shutDown()
 
 void CurlTransfer::State::pushNote(Note note)
 {
+    bool ring = false;
     {
         std::lock_guard lock(notesMutex);
         notes.push_back(std::move(note));
+        ring = !std::exchange(ringing, true);
     }
-    // One delivery per note, so that a note also arrives while an earlier
-    // one's handler runs a nested event loop.
-    bell.ring();
+    if (ring)
+        bell.ring();
 }
 
-void CurlTransfer::State::deliverNote()
+void CurlTransfer::State::deliverNotes()
 {
-    Note note;
     {
         std::lock_guard lock(notesMutex);
-        if (notes.empty())
-            return;
-        note = std::move(notes.front());
-        notes.pop_front();
+        ringing = false;
     }
+    // A handler may also end the component.
+    const QPointer<CurlTransfer> alive(&owner);
+    while (alive) {
+        Note note;
+        {
+            std::lock_guard lock(notesMutex);
+            if (notes.empty())
+                return;
+            note = std::move(notes.front());
+            notes.pop_front();
+        }
+        deliver(note);
+    }
+}
+
+void CurlTransfer::State::deliver(const Note &note)
+{
     switch (note.kind) {
     case Note::Kind::State:
         onState(note.request, note.state);
