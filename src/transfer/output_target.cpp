@@ -71,7 +71,7 @@ int holdOpen(int folder, const QByteArray &name)
 }
 
 // One thread, made at the first replacement and kept, closes them in turn:
-// starting a thread for each cost the window 0.2 ms a file.
+// starting a thread for each cost the window some 50 µs a file.
 void releaseInBackground(UniqueFd file)
 {
     if (!file)
