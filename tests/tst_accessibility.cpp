@@ -17,6 +17,8 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 // Qt switches accessibility on only when a desktop bridge connects, which
 // does not happen offscreen; its own accessibility tests switch it on so.
@@ -461,6 +463,57 @@ private Q_SLOTS:
         poll.start(10);
         MessageBoxSink(f.window.get()).show(QStringLiteral("Drop error: Die abgelegten Daten enthalten keinen Text"));
         QCOMPARE(focused, QStringList{"OK"});
+    }
+
+    // A screen reader asks for the word or the sentence at the caret, at
+    // the end of the text once the URL is typed: it gets the last one, and
+    // the program goes on (Qt's own answer loops for ever there).
+    void theEditorAnswersForTheEndOfItsText_data()
+    {
+        QTest::addColumn<int>("boundary");
+        QTest::addColumn<int>("offset");  // -1: the end, -2: the caret, at the end
+        QTest::addColumn<QString>("said");
+        const QString url = "http://host/eins.bin";
+        for (const int offset : {-1, -2, int(url.size())}) {
+            const QByteArray at = QByteArray::number(offset);
+            QTest::newRow("word at " + at) << int(QAccessible::WordBoundary) << offset << QString("bin");
+            QTest::newRow("sentence at " + at) << int(QAccessible::SentenceBoundary) << offset << url;
+        }
+        QTest::newRow("word in the middle") << int(QAccessible::WordBoundary) << 8 << QString("host");
+        QTest::newRow("line at the end") << int(QAccessible::LineBoundary) << -1 << url;
+    }
+    void theEditorAnswersForTheEndOfItsText()
+    {
+        QFETCH(int, boundary);
+        QFETCH(int, offset);
+        QFETCH(QString, said);
+        WindowFixture f;
+        QVERIFY(shownActive(f));
+        f.handlers().AddDownload("http://host/eins.bin");
+        f.list->SetSelectedItem(f.row(1));
+        f.list->setFocus();
+        QTest::keyClick(f.list, Qt::Key_Return);
+        auto *editor = f.list->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->hasFocus());
+        editor->end(false);
+        QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(editor)->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->cursorPosition(), text->characterCount());
+        // A hang would otherwise hold the whole test run.
+        std::atomic<bool> answered{false};
+        std::thread watchdog([&answered] {
+            for (int i = 0; i < 100 && !answered; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!answered)
+                qFatal("the editor did not answer within 5 s");
+        });
+        int start = -1, end = -1;
+        const QString got = text->textAtOffset(offset, QAccessible::TextBoundaryType(boundary), &start, &end);
+        answered = true;
+        watchdog.join();
+        QCOMPARE(got.trimmed(), said);
+        QCOMPARE(text->text(start, end), got);
     }
 
     // The editor is first told as the focus: a screen reader that heard of

@@ -1,6 +1,7 @@
 #include "platform/listview/url_edit_delegate.h"
 
 #include "platform/listview/list_view.h"
+#include "platform/listview/url_line_edit.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -17,7 +18,7 @@ UrlEditDelegate::UrlEditDelegate(ListView *view) : CellDelegate(view), list_(vie
 
 QWidget *UrlEditDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    auto *line = new QLineEdit(parent);
+    auto *line = new UrlLineEdit(parent);
     line->setAccessibleName(QStringLiteral("URL"));
     line->setFrame(true);  // shows where the cell is being edited, as line edits elsewhere do
     // A line edit cuts its text at 32767 characters by default, without a word.
