@@ -238,6 +238,9 @@ private Q_SLOTS:
             << MimeForms{{"text/uri-list", tool + "\nTool for everything\n"}} << toolOnly;
         QTest::newRow("uri-list made of a moz-url: a one-word title")
             << MimeForms{{"text/uri-list", tool + "\nTool"}} << toolOnly;
+        QTest::newRow("uri-list made of a moz-url: a title with a colon, as a wiki names its pages")
+            << MimeForms{{"text/uri-list", "http://host/wiki/Datei:Beispiel.jpg\nDatei:Beispiel.jpg\n"}}
+            << QStringList{"http://host/wiki/Datei:Beispiel.jpg"};
         QTest::newRow("uri-list made of a moz-url: the title is the link")
             << MimeForms{{"text/uri-list", tool + "\n" + tool + "\n"}} << toolOnly;
         QTest::newRow("Qt's drag of links: the text is the links")

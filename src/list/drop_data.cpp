@@ -11,11 +11,13 @@ const QString kUriList = QStringLiteral("text/uri-list");
 const QString kMozUrl = QStringLiteral("text/x-moz-url");
 
 // A line of a URI list names a download only when it is a URI: a scheme and
-// nothing a URI cannot hold (no blanks).
+// nothing a URI cannot hold (no blanks), and a place after "//" as every
+// address of a file has (a title such as "Datei:Beispiel.jpg" is none).
 bool isUri(const QString &line)
 {
     const QUrl url(line, QUrl::StrictMode);
-    return url.isValid() && !url.scheme().isEmpty();
+    return url.isValid() && !url.scheme().isEmpty()
+        && QStringView(line).mid(url.scheme().size()).startsWith(QLatin1String("://"));
 }
 
 // text/uri-list: one URI a line, lines that begin with "#" are comments.
