@@ -62,6 +62,21 @@ void fitRate(QStyleOptionViewItem &option, const QModelIndex &index)
     }
 }
 
+// Gives all groups of `palette` `colour` for `role`, and leaves the palette
+// shared where they have it already: most cells keep the view's colours,
+// and a copy of the palette (with a brush made to compare) for each cell
+// of a paint cost more than the fill of its background.
+void setColour(QPalette &palette, QPalette::ColorRole role, const QColor &colour)
+{
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const QBrush &brush = palette.brush(group, role);
+        if (brush.style() != Qt::SolidPattern || brush.color() != colour || !brush.transform().isIdentity()) {
+            palette.setColor(role, colour);
+            return;
+        }
+    }
+}
+
 bool holdsLineBreak(const QString &text)
 {
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) || text.contains(QChar::LineSeparator);
@@ -160,9 +175,9 @@ void CellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelInd
     const bool selected = option->state & QStyle::State_Selected;
     const CellColours::Text text =
         CellColours::cellText(option->palette, selected, isDimmed(index) && !standsOut);
-    option->palette.setColor(selected ? QPalette::HighlightedText : QPalette::Text, text.color);
+    setColour(option->palette, selected ? QPalette::HighlightedText : QPalette::Text, text.color);
     if (selected)
-        option->palette.setColor(QPalette::Highlight, text.background);
+        setColour(option->palette, QPalette::Highlight, text.background);
     if (standsOut)
         option->font.setBold(true);
     if (index.column() == ColCPS)
