@@ -202,23 +202,28 @@ void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
             return;
         }
     }
-    QStyledItemDelegate::paint(painter, option, index);
-    if (index.column() == ColURL)
-        paintCheckBoxFrame(painter, option, index);
+    if (index.column() != ColURL) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    // What the base class draws, and the box's frame, from one option.
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
+    styleOf(cell)->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
+    paintCheckBoxFrame(painter, cell, option.palette);
 }
 
 // The style's frame of an unticked box can vanish in a dark palette: a
-// frame of the program's own keeps every box visible.
-void CellDelegate::paintCheckBoxFrame(QPainter *painter, const QStyleOptionViewItem &option,
-                                      const QModelIndex &index) const
+// frame of the program's own, in the colours of the view's `palette`,
+// keeps every box visible.
+void CellDelegate::paintCheckBoxFrame(QPainter *painter, const QStyleOptionViewItem &cell,
+                                      const QPalette &palette) const
 {
-    QStyleOptionViewItem cell(option);
-    initStyleOption(&cell, index);
     if (!(cell.features & QStyleOptionViewItem::HasCheckIndicator))
         return;
     const QRect box = styleOf(cell)->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &cell, cell.widget);
     painter->save();
-    painter->setPen(CellColours::checkBoxFrame(option.palette, cell.state & QStyle::State_Selected));
+    painter->setPen(CellColours::checkBoxFrame(palette, cell.state & QStyle::State_Selected));
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(box.adjusted(0, 0, -1, -1));
     painter->restore();

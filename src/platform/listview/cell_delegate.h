@@ -59,7 +59,7 @@ private:
     QString showToolTip(const QPoint &at, const QString &text, const QRect &cell) const;
     void renewToolTip(const QModelIndex &topLeft, const QModelIndex &bottomRight);
     void redrawBars(const QModelIndex &topLeft, const QModelIndex &bottomRight);
-    void paintCheckBoxFrame(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    void paintCheckBoxFrame(QPainter *painter, const QStyleOptionViewItem &cell, const QPalette &palette) const;
     void paintProgress(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
                        double share) const;
 
