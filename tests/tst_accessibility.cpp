@@ -134,6 +134,18 @@ bool shownActive(WindowFixture &f)
     return QTest::qWaitForWindowActive(f.window.get());
 }
 
+// The window active with one row, current in the focused list: where the
+// row's context menu opens.
+bool oneRowCurrentInTheFocusedList(WindowFixture &f)
+{
+    if (!shownActive(f))
+        return false;
+    f.handlers().AddDownload("http://host/eins.bin");
+    f.list->setFocus();
+    f.list->SetSelectedItem(f.row(1));
+    return QTest::qWaitFor([&] { return f.list->hasFocus() && f.list->currentIndex().isValid(); });
+}
+
 // Answers a started transfer with a body of `size` bytes, its length announced.
 void answer(WindowFixture &f, qsizetype size, bool announced = true)
 {
@@ -837,11 +849,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, how);
         WindowFixture f;
-        QVERIFY(shownActive(f));
-        f.handlers().AddDownload("http://host/eins.bin");
-        f.list->setFocus();
-        f.list->SetSelectedItem(f.row(1));
-        QTRY_VERIFY(f.list->hasFocus() && f.list->currentIndex().isValid());
+        QVERIFY(oneRowCurrentInTheFocusedList(f));
         QAccessibleInterface *window = QAccessible::queryAccessibleInterface(f.window.get());
         QVERIFY(window->state().active);
         told().clear();
@@ -907,11 +915,7 @@ private Q_SLOTS:
     void aMoveBeforeTheItemIsToldIsHeardOnce()
     {
         WindowFixture f;
-        QVERIFY(shownActive(f));
-        f.handlers().AddDownload("http://host/eins.bin");
-        f.list->setFocus();
-        f.list->SetSelectedItem(f.row(1));
-        QTRY_VERIFY(f.list->hasFocus() && f.list->currentIndex().isValid());
+        QVERIFY(oneRowCurrentInTheFocusedList(f));
         QGuiApplication::clipboard()->setText(QStringLiteral("http://host/zwei.bin"));  // "Einfügen" below
         requestContextMenu(*f.list, QStringLiteral("menu key"), 1);
         QTRY_VERIFY(openMenu());
