@@ -1,5 +1,7 @@
 #include "window/accessible_menu.h"
 
+#include "platform/listview/accessible_leaf.h"
+
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
@@ -24,18 +26,13 @@ QString withoutMnemonic(QString text)
 
 // An item of the menu: what Qt's own menu items tell, with the menu below
 // as its parent.
-class MenuItem : public QAccessibleInterface, public QAccessibleActionInterface {
+class MenuItem : public AccessibleLeaf, public QAccessibleActionInterface {
 public:
     MenuItem(QMenu *menu, QAction *action) : menu_(menu), action_(action) {}
 
     bool isValid() const override { return menu_ && action_; }
     QObject *object() const override { return action_; }
     QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(menu_); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    void setText(QAccessible::Text, const QString &) override {}
 
     QAccessible::Role role() const override
     {

@@ -3,6 +3,7 @@
 #include "base/columns.h"
 #include "base/german_format.h"
 #include "list/download_list.h"
+#include "platform/listview/accessible_leaf.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -10,21 +11,15 @@
 
 namespace {
 // What the objects share: a place in the window, read only, no text to set.
-class AnnouncerObject : public QAccessibleInterface {
+class AnnouncerObject : public AccessibleLeaf {
 public:
     explicit AnnouncerObject(DownloadAnnouncer *announcer) : announcer_(announcer) {}
 
     bool isValid() const override { return announcer_ && announcer_->window(); }
-    QObject *object() const override { return nullptr; }
     QAccessibleInterface *parent() const override
     {
         return isValid() ? QAccessible::queryAccessibleInterface(announcer_->window()) : nullptr;
     }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    void setText(QAccessible::Text, const QString &) override {}
     QString text(QAccessible::Text t) const override
     {
         return isValid() && t == QAccessible::Name ? name() : QString();

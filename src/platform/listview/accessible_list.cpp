@@ -1,6 +1,7 @@
 #include "platform/listview/accessible_list.h"
 
 #include "base/columns.h"
+#include "platform/listview/accessible_leaf.h"
 #include "platform/listview/check_cell_label.h"
 #include "platform/listview/list_view.h"
 
@@ -41,17 +42,11 @@ QString actionDescription(const QString &name)
 
 // What the list's cells and column headers share: objects of their own in
 // the list, without children or a widget, whose text nobody sets.
-class ListPart : public QAccessibleInterface {
+class ListPart : public AccessibleLeaf {
 public:
     explicit ListPart(ListView *view) : view_(view) {}
 
-    QObject *object() const override { return nullptr; }
     QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(view_); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    void setText(QAccessible::Text, const QString &) override {}
 
 protected:
     QPointer<ListView> view_;

@@ -1,20 +1,16 @@
 #include "platform/listview/check_cell_label.h"
 
+#include "platform/listview/accessible_leaf.h"
+
 namespace {
-class CellLabel : public QAccessibleInterface {
+class CellLabel : public AccessibleLeaf {
 public:
     CellLabel(QAccessibleInterface *cell, std::function<QString()> text) : cell_(cell), text_(std::move(text)) {}
 
     bool isValid() const override { return cell_->isValid(); }
-    QObject *object() const override { return nullptr; }
     // Its parent's child it is not: a screen reader would read it as the
     // cell's content after the label (see the header).
     QAccessibleInterface *parent() const override { return cell_; }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    void setText(QAccessible::Text, const QString &) override {}
     QRect rect() const override { return cell_->rect(); }
     QAccessible::Role role() const override { return QAccessible::StaticText; }
     QString text(QAccessible::Text t) const override
